@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/terminal.h"
+#include "console/text_screen.h"
+
+namespace glyphsmith::console {
+
+// The console layer as the program sees it: the text screen and the keyboard
+// over one terminal. Writing goes only into the pages; the terminal is brought
+// up to date when the program polls or waits for a key and when it ends, so a
+// redraw of 1920 cells costs no output until the next poll.
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Text screen.
+  void SetColors(int foreground, int background) { screen_.SetColors(foreground, background); }
+  void MoveCursor(int row, int col) { screen_.MoveCursor(row, col); }
+  void SetCursorShape(int visible, std::optional<int> start = std::nullopt,
+                      std::optional<int> stop = std::nullopt) {
+    screen_.SetCursorShape(visible, start, stop);
+  }
+  void PutText(std::string_view text) { screen_.PutText(text); }
+  void PutLine(std::string_view text) { screen_.PutLine(text); }
+  int CursorRow() const { return screen_.CursorRow(); }
+  int CursorCol() const { return screen_.CursorCol(); }
+  int CellChar(int row, int col) { return screen_.CellChar(row, col); }
+  int CellAttr(int row, int col) { return screen_.CellAttr(row, col); }
+  void ClearScreen() { screen_.ClearScreen(); }
+  void CopyPage(int from, int to) { screen_.CopyPage(from, to); }
+  void SelectPages(int active, int visual) { screen_.SelectPages(active, visual); }
+
+  // Keyboard. PollKey never waits for the program's sake: when no key is
+  // waiting and no trap is due it sleeps until the terminal has input, which
+  // nothing can observe, since nothing happens without a key.
+  std::string PollKey();
+  void WaitForKey();
+  void SetKeyTrapHandler(int n, Keyboard::Handler handler) {
+    keyboard_.SetKeyTrapHandler(n, std::move(handler));
+  }
+  void EnableKeyTrap(int n) { keyboard_.EnableKeyTrap(n); }
+  void DisableKeyTrap(int n) { keyboard_.DisableKeyTrap(n); }
+  void ServiceKeyTraps() { keyboard_.ServiceKeyTraps(); }
+
+  // Shows the last frame and gives the terminal back. Idempotent; also run by
+  // the destructor.
+  void End();
+
+  const TextScreen& screen() const { return screen_; }
+
+ private:
+  void Present();
+
+  Terminal& terminal_;
+  TextScreen screen_;
+  Keyboard keyboard_;
+  std::uint64_t shownRevision_ = 0;
+  bool shownOnce_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace glyphsmith::console

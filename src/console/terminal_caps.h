@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace glyphsmith::console {
+
+// What one terminal understands, learnt from terminfo and the locale. Cursor
+// addressing and SGR colours use the ECMA-48 forms every supported terminal
+// takes; the rest varies and is looked up.
+struct TerminalCaps {
+  int colours = 8;              // terminfo "colors"
+  bool brightForeground = false;  // SGR 90-97 understood (16 colours or more)
+  bool blink = true;            // terminfo "blink"
+  bool unicode = true;          // the locale's character set is UTF-8
+  std::string enterAltScreen;   // smcup (empty: no alternate screen)
+  std::string exitAltScreen;    // rmcup
+  std::string hideCursor;       // civis
+  std::string showCursor;       // cnorm
+  std::string cursorStyle;      // Ss template with one parameter (empty: not understood)
+  std::string resetCursorStyle; // Se
+  std::string acsChars;         // acsc pairs, for line drawing without Unicode
+  std::string enterAcs;         // smacs
+  std::string exitAcs;          // rmacs
+
+  // Reads terminfo for `term` (setupterm); a missing entry gives the
+  // conservative xterm-like defaults above.
+  static TerminalCaps FromTerminfo(const char* term, bool utf8Locale);
+};
+
+}  // namespace glyphsmith::console

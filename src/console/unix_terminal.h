@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "console/terminal.h"
+
+namespace glyphsmith::console {
+
+// The console's terminal on the controlling tty of a Unix host: raw mode,
+// alternate screen, terminfo-driven output through FrameRenderer and the key
+// decoder on input. Whatever way the program ends (normal end, signal, hang-up,
+// crash), the terminal is left in the mode it was found in.
+class UnixTerminal final : public Terminal {
+ public:
+  UnixTerminal();
+  ~UnixTerminal() override;
+
+  StartState Start() override;
+  void Show(const Frame& frame) override;
+  void End(const Frame& frame) override;
+  void TakeKeys(std::vector<std::string>& presses) override;
+  void AwaitKeys() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace glyphsmith::console

@@ -1,0 +1,105 @@
+#include "editor/editor_session.h"
+
+#include "editor/canvas.h"
+#include "editor/key_dispatcher.h"
+#include "editor/status_line.h"
+#include "errors/step.h"
+
+namespace glyphsmith {
+
+namespace {
+
+Position CursorPosition(const console::Console& console) {
+  return {static_cast<std::int16_t>(console.CursorRow()),
+          static_cast<std::int16_t>(console.CursorCol())};
+}
+
+}  // namespace
+
+void ArmErrorTrap(Editor&) {
+  // The error bar plugs in here. Until it does, the failure handler stays the
+  // untrapped default, which stops the program with a report of the failure.
+}
+
+void StartEditor(Editor& editor, FunctionKeyHandlers handlers) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+
+  // 1. The cursor as found, put back at exit.
+  RunStep([&] { st.startCursor = CursorPosition(con); });
+  // 2. From here on every failure goes to the error trap.
+  RunStep([&] { ArmErrorTrap(editor); });
+  // 3.
+  RunStep([&] {
+    st.pen.foreground = 1;
+    st.pen.background = 0;
+  });
+  // 4.
+  RunStep([&] {
+    st.activityLabel = "initializing color";
+    con.SetColors(1, 0);
+  });
+  // 5.
+  RunStep([&] {
+    st.activityLabel = "allocating memory";
+    ResetCanvas(st.canvas);
+  });
+  // 6.
+  RunStep([&] {
+    st.cursorMark = {1, 1};
+    st.pen.brush = 4;
+    st.pen.typing = 0;
+    st.cellDrawn = false;
+  });
+  // 7. The screen found at start-up is kept on page 2 for the exit.
+  RunStep([&] { con.CopyPage(0, 2); });
+  // 8. Blanks in 1 on 0: the picture area shows black.
+  RunStep([&] { con.ClearScreen(); });
+  // 9.
+  RunStep([&] { DrawStatusLine(con, st.pen); });
+  // 10.
+  RunStep([&] {
+    st.activityLabel = "initializing cursor";
+    con.MoveCursor(1, 1);
+    con.SetCursorShape(1, 7, 8);
+  });
+  // 11.
+  RunStep([&] { con.SetColors(st.pen.foreground, st.pen.background); });
+  // 12. Armed first, bound second: a press taken in between waits for its handler.
+  RunStep([&] {
+    st.activityLabel = "preparing keyboard";
+    for (int n = 1; n <= 4; ++n) con.EnableKeyTrap(n);
+    for (int n = 1; n <= 4; ++n) {
+      con.SetKeyTrapHandler(n, std::move(handlers[static_cast<std::size_t>(n - 1)]));
+    }
+  });
+  // 13.
+  RunStep([&] { st.activityLabel = "waiting for keypress"; });
+}
+
+void RunMainLoop(Editor& editor) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  for (;;) {
+    // 1. The only point where F1-F4 open their dialogs.
+    RunStep([&] { con.ServiceKeyTraps(); });
+    // 2.
+    RunStep([&] { st.lastKey = con.PollKey(); });
+    // 3.
+    RunStep([&] {
+      if (!st.lastKey.empty()) DispatchKey(editor);
+    });
+  }
+}
+
+void ExitEditor(Editor& editor) {
+  console::Console& con = editor.console;
+  // 1. The screen found at start-up comes back.
+  con.CopyPage(2, 0);
+  // 2.
+  con.MoveCursor(editor.state.startCursor.row, editor.state.startCursor.col);
+  // 3. The picture is not saved and nothing is asked.
+  throw ProgramEnd{0};
+}
+
+}  // namespace glyphsmith

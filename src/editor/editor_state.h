@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace glyphsmith {
+
+// A screen cell named by row and column, 1-based.
+struct Position {
+  std::int16_t row = 1;
+  std::int16_t col = 1;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// The pen: colours, custom brush and typing mode.
+struct PenState {
+  std::int16_t foreground = 1;  // 0-15, or 16-31 for the blinking form of n - 16
+  std::int16_t background = 0;  // 0-7
+  std::uint8_t brush = 4;       // the character "c" stamps
+  std::int16_t typing = 0;      // 1 while typing mode is on
+};
+
+// The picture in memory: three parallel layers of one byte per cell, row-major
+// over rows 1-24. Colours are stored as the character 100 + colour so that the
+// layers stay printable text. Normally each layer is exactly 1920 bytes; only a
+// malformed picture file can leave one of another length.
+struct Canvas {
+  std::string glyphs;
+  std::string foreCodes;
+  std::string backCodes;
+};
+
+// The one state record of the running editor, shared by the dispatcher, the
+// dialogs, the file commands and the error trap.
+struct EditorState {
+  std::string activityLabel = "pushing data into stack";
+  Position startCursor;
+  PenState pen;
+  Canvas canvas;
+  Position cursorMark;
+  std::string lastKey;  // the key last polled, in key-string form
+  bool cellDrawn = false;
+};
+
+}  // namespace glyphsmith

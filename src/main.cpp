@@ -1,0 +1,64 @@
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/unix_terminal.h"
+#include "dialogs/brush_chooser.h"
+#include "dialogs/colour_chooser.h"
+#include "dialogs/help_screen.h"
+#include "editor/editor.h"
+#include "editor/editor_session.h"
+#include "editor/program_entry.h"
+#include "errors/failure.h"
+
+namespace {
+
+using namespace glyphsmith;
+
+// Runs the editor on the controlling terminal. Returns the exit status; the
+// terminal has been given back by the time it returns, so anything printed
+// afterwards lands on the user's normal screen.
+int RunEditor() {
+  std::optional<int> untrapped;
+  int status = 0;
+  {
+    console::UnixTerminal terminal;
+    console::Console console(terminal);
+    Editor editor(console);
+    try {
+      StartEditor(editor, {[&editor] { ShowHelp(editor); },
+                           [&editor] { ChooseForeground(editor); },
+                           [&editor] { ChooseBackground(editor); },
+                           [&editor] { ChooseBrush(editor); }});
+      RunMainLoop(editor);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    } catch (const UntrappedFailure& failure) {
+      untrapped = failure.code;
+    }
+    console.End();
+  }
+  if (untrapped) {
+    std::cerr << "glyphsmith: stopped by an error it could not recover from: "
+              << FailureMessage(*untrapped) << " (code " << *untrapped << ")\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string tail = glyphsmith::CommandTail(argc, argv);
+  if (!glyphsmith::TailStartsEditor(tail)) {
+    glyphsmith::ShowInfoText(std::cout);
+    return 0;
+  }
+  try {
+    return RunEditor();
+  } catch (const std::exception& e) {
+    std::cerr << "glyphsmith: " << e.what() << '\n';
+    return 1;
+  }
+}
