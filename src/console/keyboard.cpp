@@ -1,0 +1,140 @@
+#include "console/keyboard.h"
+
+#include <utility>
+
+#include "errors/failure.h"
+
+namespace glyphsmith::console {
+
+namespace {
+
+constexpr std::size_t kTrapCount = 4;
+
+// F1-F4 plain, with Shift, with Ctrl and with Alt: four runs of consecutive
+// scan codes, each starting at its F1.
+constexpr int kTrapRunStarts[] = {59, 84, 94, 104};
+
+bool IsDue(bool armed, bool suspended, bool pressed, bool hasHandler) {
+  return armed && !suspended && pressed && hasHandler;
+}
+
+}  // namespace
+
+int TrapNumberOf(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return 0;
+  const int scan = static_cast<unsigned char>(key[1]);
+  for (const int first : kTrapRunStarts) {
+    if (scan >= first && scan < first + static_cast<int>(kTrapCount)) return scan - first + 1;
+  }
+  return 0;
+}
+
+Keyboard::Keyboard(KeySource& source, std::function<void()> beep)
+    : source_(source), beep_(std::move(beep)) {}
+
+Keyboard::Trap& Keyboard::TrapAt(int n) {
+  if (n < 1 || n > static_cast<int>(kTrapCount)) Fail(FailureCode::kIllegalFunctionCall);
+  return traps_[static_cast<std::size_t>(n - 1)];
+}
+
+std::size_t Keyboard::TakeWaitingKeys() {
+  incoming_.clear();
+  source_.TakeKeys(incoming_);
+  for (const std::string& key : incoming_)
+    Classify(key);
+  const std::size_t taken = incoming_.size();
+  incoming_.clear();
+  return taken;
+}
+
+void Keyboard::Classify(const std::string& key) {
+  if (const int n = TrapNumberOf(key); n != 0) {
+    Trap& trap = traps_[static_cast<std::size_t>(n - 1)];
+    if (trap.armed) {
+      trap.pressed = true;
+      return;
+    }
+  }
+  // Shift, Ctrl or Alt alone: a press that ends a wait but carries no key.
+  if (key.empty()) return;
+  if (typeAhead_.size() >= kTypeAheadCapacity) {
+    beep_();
+    return;
+  }
+  typeAhead_.push_back(key);
+}
+
+std::string Keyboard::PollKey() {
+  TakeWaitingKeys();
+  if (typeAhead_.empty()) return {};
+  std::string key = std::move(typeAhead_.front());
+  typeAhead_.pop_front();
+  return key;
+}
+
+void Keyboard::WaitForKey() {
+  // What was typed before the call is only queued; the wait is for a press after it.
+  TakeWaitingKeys();
+  do {
+    source_.AwaitKeys();
+  } while (TakeWaitingKeys() == 0);
+}
+
+void Keyboard::SetKeyTrapHandler(int n, Handler handler) {
+  TrapAt(n).handler = std::move(handler);
+}
+
+void Keyboard::EnableKeyTrap(int n) {
+  Trap& trap = TrapAt(n);
+  // Presses waiting before the call were made while the trap was in its old state.
+  TakeWaitingKeys();
+  trap.armed = true;
+  trap.suspended = false;
+}
+
+void Keyboard::DisableKeyTrap(int n) {
+  Trap& trap = TrapAt(n);
+  TakeWaitingKeys();
+  trap.armed = false;
+  trap.suspended = false;
+  trap.pressed = false;
+}
+
+bool Keyboard::TrapDue() const {
+  for (const Trap& trap : traps_) {
+    if (IsDue(trap.armed, trap.suspended, trap.pressed, static_cast<bool>(trap.handler))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Keyboard::ServiceKeyTraps() {
+  TakeWaitingKeys();
+  std::size_t chosen = kTrapCount;
+  for (std::size_t i = 0; i < kTrapCount; ++i) {
+    const Trap& trap = traps_[i];
+    if (IsDue(trap.armed, trap.suspended, trap.pressed, static_cast<bool>(trap.handler))) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen == kTrapCount) return;
+
+  traps_[chosen].pressed = false;
+  traps_[chosen].suspended = true;
+
+  // The handler may rebind, disarm or re-arm any trap, its own included, so the
+  // call runs on a copy and the trap is looked at again only afterwards. The
+  // suspension ends however the handler leaves.
+  struct EndSuspension {
+    Trap& trap;
+    ~EndSuspension() {
+      if (trap.armed) trap.suspended = false;
+    }
+  } endSuspension{traps_[chosen]};
+  const Handler handler = traps_[chosen].handler;
+  handler();
+}
+
+}  // namespace glyphsmith::console
