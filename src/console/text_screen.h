@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -63,7 +64,10 @@ class TextScreen {
   // since the last call (which are then forgotten).
   Frame TakeFrame();
   // Bells to add to the next frame (the keyboard's refusals ring it too).
-  void RingBell() { ++bells_; ++revision_; }
+  void RingBell() {
+    ++bells_;
+    ++revision_;
+  }
 
  private:
   struct CursorPos {
@@ -74,9 +78,12 @@ class TextScreen {
   void ApplyStartScroll();
   void WriteChar(std::uint8_t c);
   void StoreGlyph(std::uint8_t c);
+  void StoreGlyphs(const std::uint8_t* glyphs, std::size_t count);
   void LineBreak();
   void ScrollWindow();
+  void BlankActivePage();
   void Tab();
+  void CursorHome();
   void CursorRight();
   void CursorLeft();
   void CursorUp();
