@@ -1,0 +1,196 @@
+// The program's outer shell as a user meets it on a real terminal: start-up,
+// the information text, the ways it ends, and keys it must not mistake for Esc.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+namespace glyphsmith::e2e {
+namespace {
+
+constexpr const char* kEarlierRow1 = "$ earlier output of the shell";
+constexpr const char* kEarlierRow2 = "$ glyphsmith";
+
+// The program as started from a shell prompt, below two lines of earlier text;
+// the cursor waits at (3, 1).
+PtyOptions FromShell(std::vector<std::string> args = {}) {
+  PtyOptions options;
+  options.args = std::move(args);
+  options.earlierContent = std::string(kEarlierRow1) + "\r\n" + kEarlierRow2 + "\r\n";
+  return options;
+}
+
+// The editor takes keys once it has the alternate screen, a raw keyboard and
+// its first screen drawn.
+::testing::AssertionResult EditorStarted(PtySession& session) {
+  const bool taken = session.WaitFor(
+      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
+  if (!taken || !session.WaitForScreenStable()) {
+    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void ExpectEarlierContentBack(const PtySession& session) {
+  EXPECT_FALSE(session.AltScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(session.ModesAsFound()) << "the keyboard was not given back as found";
+  EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(2), kEarlierRow2);
+}
+
+// Every cell's glyph and colours, to see that nothing on screen changed.
+std::string Snapshot(const PtySession& session) {
+  std::string out;
+  for (int row = 1; row <= session.rows(); ++row) {
+    for (int col = 1; col <= session.cols(); ++col) {
+      const ScreenCell cell = session.Cell(row, col);
+      out += cell.glyph + "/" + std::to_string(cell.fg) + "/" + std::to_string(cell.bg) +
+             (cell.blink ? "b " : " ");
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(ShellE2eTest, StartUpScreen) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+  ASSERT_TRUE(session.WaitForText(25, 1, "Glyphsmith v1.0")) << session.ScreenDump();
+
+  std::string notBlank;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell cell = session.Cell(row, col);
+      if (cell.glyph != " " || cell.bg != 0) {
+        notBlank += " (" + std::to_string(row) + "," + std::to_string(col) + ")";
+      }
+    }
+  }
+  EXPECT_EQ(notBlank, "") << "cells of the picture that are not blank on black";
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{1, 1}));
+  EXPECT_TRUE(session.CursorVisible());
+
+  // Row 25: the title in yellow on blue, with the typing mark (blank) at 40,
+  // the swatch in the pen colours 1 on 0 at 41 and the brush, character 4,
+  // at 42.
+  EXPECT_EQ(session.Text(25, 53, 28), "Press F1 for help, Esc exits");
+  EXPECT_EQ(session.Text(25, 16, 25), std::string(25, ' '));
+  EXPECT_EQ(session.Text(25, 43, 10), std::string(10, ' '));
+  for (int col = 1; col <= 80; ++col) {
+    if (col == 41) continue;
+    SCOPED_TRACE("row 25, column " + std::to_string(col));
+    const ScreenCell cell = session.Cell(25, col);
+    EXPECT_EQ(cell.fg, 14);
+    EXPECT_EQ(cell.bg, 1);
+    EXPECT_FALSE(cell.blink);
+  }
+  const ScreenCell swatch = session.Cell(25, 41);
+  EXPECT_EQ(swatch.glyph, "\u2580");
+  EXPECT_EQ(swatch.fg, 1);
+  EXPECT_EQ(swatch.bg, 0);
+  EXPECT_FALSE(swatch.blink);
+  EXPECT_EQ(session.Cell(25, 42).glyph, "\u2666");
+}
+
+TEST(ShellE2eTest, EscEndsAndGivesTheTerminalBack) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << "still running after Esc:\n" << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
+  ExpectEarlierContentBack(session);
+  EXPECT_EQ(session.RowText(3), "");
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{3, 1}));
+  EXPECT_TRUE(session.NoProcessLeft());
+}
+
+TEST(ShellE2eTest, AnyTailPrintsTheInformationText) {
+  const std::vector<std::string> tails[] = {{"x"}, {"/?"}, {"\t"}, {" ", "x"}};
+  for (const std::vector<std::string>& args : tails) {
+    SCOPED_TRACE("arguments \"" + args.back() + "\"");
+    PtySession session(FromShell(args));
+    const auto status = session.WaitForExit(kStartTimeout);
+    ASSERT_TRUE(status) << session.ScreenDump();
+    EXPECT_TRUE(status->ExitedWith(0)) << *status;
+
+    EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
+    EXPECT_EQ(session.RowText(2), kEarlierRow2);
+    EXPECT_EQ(session.RowText(3), "Glyphsmith v1.0");
+    EXPECT_EQ(session.RowText(4), "");
+    EXPECT_EQ(session.RowText(5), "This program creates ASCII graphics. For more");
+    EXPECT_EQ(session.RowText(6), "information, see GLYPHSMT.TXT.");
+    EXPECT_EQ(session.RowText(7), "");
+    EXPECT_NE(session.RowText(8), "") << "no credit line";
+    EXPECT_EQ(session.RowText(9), "");
+    EXPECT_EQ(session.CursorPos(), (ScreenPos{9, 1}));
+
+    EXPECT_FALSE(session.AltScreenEverUsed());
+    EXPECT_EQ(session.Transcript().find('\x1b'), std::string::npos)
+        << "the information text is not plain text";
+    EXPECT_TRUE(session.ModesAsFound());
+    EXPECT_TRUE(session.NoProcessLeft());
+  }
+}
+
+// Sequences a terminal may send that name no key of the program, and Alt+x:
+// none of them is Esc, and none may draw or open anything.
+TEST(ShellE2eTest, ForeignSequencesAreNotEsc) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+  const std::string before = Snapshot(session);
+
+  session.SendKeys({
+      "\x1b[25~",   // F13
+      "\x1b[I",     // focus in
+      "\x1b[O",     // focus out
+      "\x1b[M !!",  // X10 mouse report: button 1 pressed at (1, 1)
+      "\x1b[200~",  // bracketed paste start
+      "\x1b[201~",  // bracketed paste end
+      "\x1bx",      // Alt+x
+  });
+  ASSERT_TRUE(session.WaitForScreenStable());
+  ASSERT_TRUE(session.Running()) << session.ScreenDump();
+  EXPECT_TRUE(session.AltScreen());
+  EXPECT_EQ(Snapshot(session), before) << session.ScreenDump();
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{1, 1}));
+
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << "Esc did not end the editor:\n" << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
+}
+
+TEST(ShellE2eTest, SigtermGivesTheTerminalBack) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+
+  session.Kill(SIGTERM);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << "still running after SIGTERM:\n" << session.ScreenDump();
+  EXPECT_TRUE(status->KilledBy(SIGTERM)) << *status;
+  ExpectEarlierContentBack(session);
+  EXPECT_TRUE(session.NoProcessLeft());
+}
+
+TEST(ShellE2eTest, HangUpEndsTheProgram) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+
+  session.HangUp();
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << "still running after the hang-up";
+  // Whichever comes first ends it: SIGHUP, or the failed read of a terminal
+  // that has gone.
+  EXPECT_TRUE(status->KilledBy(SIGHUP) || status->ExitedWith(0)) << *status;
+  EXPECT_TRUE(session.NoProcessLeft());
+}
+
+}  // namespace
+}  // namespace glyphsmith::e2e
