@@ -1,0 +1,296 @@
+#include "editor/key_dispatcher.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/canvas.h"
+#include "editor/editor_session.h"
+#include "editor/status_line.h"
+#include "errors/step.h"
+
+namespace glyphsmith {
+
+namespace {
+
+// Every test below reads editor.state.lastKey at the moment it is made: after a
+// failure the error bar polls the key that takes it away into lastKey, and the
+// tests that follow the failed step see that key instead.
+
+// Extended keys: byte 0, then the PC scan code.
+constexpr std::string_view kUpKey("\0H", 2);
+constexpr std::string_view kDownKey("\0P", 2);
+constexpr std::string_view kLeftKey("\0K", 2);
+constexpr std::string_view kRightKey("\0M", 2);
+constexpr char kEscChar = 27;
+constexpr char kEnterChar = 13;
+constexpr char kBackspaceChar = 8;
+
+constexpr int kLastRow = 24;
+constexpr int kLastCol = 80;
+
+// The stamps, in the order they are tested. The "c" stamp writes the pen's
+// brush and is tested in its place between "r" and the blank.
+struct Stamp {
+  char key;
+  std::uint8_t glyph;
+};
+constexpr std::array<Stamp, 6> kStampsBeforeBrush = {{
+    {'a', 223},  // upper half block
+    {'z', 220},  // lower half block
+    {'q', 176},  // light shade
+    {'w', 177},  // medium shade
+    {'e', 178},  // dark shade
+    {'r', 219},  // full block
+}};
+constexpr char kBrushKey = 'c';
+constexpr char kBlankKey = ' ';
+
+bool KeyIs(const std::string& key, std::string_view exact) {
+  return key == exact;
+}
+bool KeyIsChar(const std::string& key, char c) {
+  return key.size() == 1 && key[0] == c;
+}
+
+// The lower-case form maps only A-Z, so the comparison is made on that form of
+// a one-character key with a lower-case command letter.
+bool LowerKeyIs(const std::string& key, char command) {
+  if (key.size() != 1) return false;
+  char c = key[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return c == command;
+}
+
+void PutChar(console::Console& console, char c) {
+  console.PutText(std::string_view(&c, 1));
+}
+
+Position CursorPosition(const console::Console& console) {
+  return {static_cast<std::int16_t>(console.CursorRow()),
+          static_cast<std::int16_t>(console.CursorCol())};
+}
+
+void MoveToMark(Editor& editor) {
+  editor.console.MoveCursor(editor.state.cursorMark.row, editor.state.cursorMark.col);
+}
+
+// "g": the pen takes the colours stored in the canvas for the cell, a blinking
+// foreground included; the screen's colours do not count.
+void PickColours(Editor& editor) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  int i = 0;
+  // 1.
+  RunStep([&] {
+    st.cursorMark = CursorPosition(con);
+    i = CellIndex(st.cursorMark.row, st.cursorMark.col);
+  });
+  // 2.
+  RunStep([&] {
+    st.pen.foreground = static_cast<std::int16_t>(StoredForeground(st.canvas, i));
+    st.pen.background = static_cast<std::int16_t>(StoredBackground(st.canvas, i));
+  });
+  // 3.
+  RunStep([&] {
+    con.SetColors(st.pen.foreground, st.pen.background);
+    ShowSwatch(con, st.pen);
+    MoveToMark(editor);
+  });
+}
+
+// "b": the cell is written again in its stored colours with the blink bit of
+// the foreground flipped. The pen foreground carries the toggled colour only
+// while the cell is redrawn and recorded.
+void ToggleBlink(Editor& editor) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  std::int16_t savedForeground = 0;
+  int i = 0;
+  int f = 0;
+  // 1.
+  RunStep([&] { savedForeground = st.pen.foreground; });
+  // 2.
+  RunStep([&] {
+    i = CellIndex(st.cursorMark.row, st.cursorMark.col);
+    f = StoredForeground(st.canvas, i);
+  });
+  // 3.
+  RunStep([&] { st.pen.foreground = static_cast<std::int16_t>(f < 16 ? f + 16 : f - 16); });
+  // 4.
+  RunStep([&] { con.SetColors(st.pen.foreground, StoredBackground(st.canvas, i)); });
+  // 5.
+  RunStep([&] { PutChar(con, static_cast<char>(con.CellChar(con.CursorRow(), con.CursorCol()))); });
+  // 6.
+  RunStep([&] {
+    RecordBlink(con, st.canvas, st.cursorMark.row, st.cursorMark.col, st.pen.foreground);
+  });
+  // 7.
+  RunStep([&] {
+    st.pen.foreground = savedForeground;
+    con.SetColors(st.pen.foreground, st.pen.background);
+    MoveToMark(editor);
+  });
+}
+
+// The file commands plug in here: save "s", export "x", load "l", import "i".
+// Each is tested in turn on lastKey as it stands then, so a command whose last
+// error bar was taken away with "l" goes on into the load. Until a command is
+// built its entry has no handler and its key matches nothing.
+using FileCommand = void (*)(Editor&);
+struct FileCommandKey {
+  char key;
+  FileCommand run;
+};
+constexpr std::array<FileCommandKey, 4> kFileCommands = {{
+    {'s', nullptr},
+    {'x', nullptr},
+    {'l', nullptr},
+    {'i', nullptr},
+}};
+
+void RunFileCommand(Editor& editor) {
+  for (const FileCommandKey& command : kFileCommands) {
+    RunStep([&] {
+      if (command.run != nullptr && LowerKeyIs(editor.state.lastKey, command.key)) {
+        command.run(editor);
+      }
+    });
+  }
+}
+
+}  // namespace
+
+void DispatchKey(Editor& editor) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  const std::string& key = st.lastKey;  // a reference: every test sees the key as it is now
+
+  // 1.
+  RunStep([&] {
+    con.SetColors(st.pen.foreground, st.pen.background);
+    st.activityLabel = "checking key input";
+  });
+  // 2. Up; row 1 wraps to row 24.
+  RunStep([&] {
+    if (!KeyIs(key, kUpKey)) return;
+    if (con.CursorRow() == 1) {
+      con.MoveCursor(kLastRow, con.CursorCol());
+    } else {
+      con.MoveCursor(con.CursorRow() - 1, con.CursorCol());
+    }
+  });
+  // 3. Down; row 24 wraps to row 1.
+  RunStep([&] {
+    if (!KeyIs(key, kDownKey)) return;
+    if (con.CursorRow() == kLastRow) {
+      con.MoveCursor(1, con.CursorCol());
+    } else {
+      con.MoveCursor(con.CursorRow() + 1, con.CursorCol());
+    }
+  });
+  // 4. Left; column 1 wraps to column 80 of the same row.
+  RunStep([&] {
+    if (!KeyIs(key, kLeftKey)) return;
+    if (con.CursorCol() == 1) {
+      con.MoveCursor(con.CursorRow(), kLastCol);
+    } else {
+      con.MoveCursor(con.CursorRow(), con.CursorCol() - 1);
+    }
+  });
+  // 5. Right; column 80 wraps to column 1 of the same row.
+  RunStep([&] {
+    if (!KeyIs(key, kRightKey)) return;
+    if (con.CursorCol() == kLastCol) {
+      con.MoveCursor(con.CursorRow(), 1);
+    } else {
+      con.MoveCursor(con.CursorRow(), con.CursorCol() + 1);
+    }
+  });
+  // 6. Esc, in typing mode too; does not return.
+  RunStep([&] {
+    if (KeyIsChar(key, kEscChar)) ExitEditor(editor);
+  });
+  // 7. From here on the mark is the cell this key works on.
+  RunStep([&] { st.cursorMark = CursorPosition(con); });
+  // 8. Enter ends typing mode before the typing test, so it is never typed.
+  RunStep([&] {
+    if (!KeyIsChar(key, kEnterChar)) return;
+    st.pen.typing = 0;
+    ShowTypingMark(con, st.pen);
+    MoveToMark(editor);
+  });
+  // 9. Typing: any one-character key but Backspace, control codes included;
+  // the console acts on those as it does on any written control code.
+  RunStep([&] {
+    if (st.pen.typing != 1 || key.size() != 1 || key[0] == kBackspaceChar) return;
+    con.PutText(key);
+    st.cellDrawn = true;
+  });
+  // 10. Commands, only when nothing was typed.
+  if (!st.cellDrawn) {
+    // 10.1 Stamps, in the pen colours set by step 1.
+    RunStep([&] {
+      for (const Stamp& stamp : kStampsBeforeBrush) {
+        if (LowerKeyIs(key, stamp.key)) {
+          PutChar(con, static_cast<char>(stamp.glyph));
+          st.cellDrawn = true;
+        }
+      }
+      if (LowerKeyIs(key, kBrushKey)) {
+        PutChar(con, static_cast<char>(st.pen.brush));
+        st.cellDrawn = true;
+      }
+      if (LowerKeyIs(key, kBlankKey)) {
+        PutChar(con, ' ');
+        st.cellDrawn = true;
+      }
+    });
+    // 10.2
+    RunStep([&] {
+      if (LowerKeyIs(key, 'g')) PickColours(editor);
+    });
+    // 10.3
+    RunStep([&] {
+      if (LowerKeyIs(key, 'b')) ToggleBlink(editor);
+    });
+    // 10.4 Typing on; only reachable while typing is off, since in typing mode
+    // "t" is typed in step 9.
+    RunStep([&] {
+      if (!LowerKeyIs(key, 't')) return;
+      st.pen.typing = 1;
+      ShowTypingMark(con, st.pen);
+      MoveToMark(editor);
+    });
+    // 10.5 Backspace moves back over the row end; it never erases.
+    RunStep([&] {
+      if (!KeyIsChar(key, kBackspaceChar)) return;
+      if (con.CursorCol() > 1) {
+        con.MoveCursor(con.CursorRow(), con.CursorCol() - 1);
+      } else if (con.CursorRow() > 1) {
+        con.MoveCursor(con.CursorRow() - 1, kLastCol);
+      }
+    });
+  }
+  // 11. A character written in (24, 80) leaves a pending wrap that the next
+  // write would turn into a scroll of the picture; the move cancels it.
+  RunStep([&] {
+    if (st.cursorMark == Position{kLastRow, kLastCol} && st.cellDrawn) {
+      con.MoveCursor(kLastRow, kLastCol);
+    }
+  });
+  // 12. The cell is recorded as the screen now shows it.
+  RunStep([&] {
+    if (!st.cellDrawn) return;
+    st.cellDrawn = false;
+    RecordCell(con, st.canvas, st.cursorMark.row, st.cursorMark.col, st.pen.foreground,
+               st.pen.background);
+  });
+  // 13. Typing mode has no file commands.
+  if (st.pen.typing == 1) return;
+  // 14.
+  RunStep([&] { RunFileCommand(editor); });
+}
+
+}  // namespace glyphsmith
