@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/cell.h"
@@ -17,7 +19,8 @@ class FrameRenderer {
   explicit FrameRenderer(TerminalCaps caps);
 
   // Appends to `out` what brings the terminal from its shadow to `frame`,
-  // including one bell per frame bell.
+  // including one bell per frame bell (at most three, so that a burst of
+  // bells is heard as a burst and not as seconds of ringing).
   void Render(const Frame& frame, std::string& out);
   // The terminal's content is unknown (start, resume, resize): the next Render
   // repaints everything.
@@ -26,12 +29,30 @@ class FrameRenderer {
   const TerminalCaps& caps() const { return caps_; }
 
  private:
+  // What one cell byte puts on the wire: UTF-8, or one printable ASCII byte
+  // that is shown from the line-drawing set when `lineDrawing` is set.
+  struct Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
+    bool lineDrawing = false;
+  };
+
+  void PaintCells(const PageCells& cells, std::string& out);
+  void PlaceCursor(const Frame& frame, std::string& out);
+
   TerminalCaps caps_;
+  std::array<Glyph, 256> glyphs_{};
+  std::array<std::string, 256> sgr_{};  // by attribute byte
+  std::string shapeUnderline_;          // cursorStyle expanded, empty when not understood
+  std::string shapeBlock_;
   PageCells shadow_{};
   bool valid_ = false;
+  // The terminal's cursor: where it is (0: unknown, after writing column 80
+  // or before the first frame), whether it is shown and which shape it has.
   int shownRow_ = 0;
   int shownCol_ = 0;
   bool shownVisible_ = false;
+  bool visibilityKnown_ = false;
   int shownShape_ = -1;
   int sgrAttr_ = -1;  // attribute the terminal's SGR state matches, -1 unknown
 };
