@@ -1,0 +1,258 @@
+#include "console/tty_restore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+namespace glyphsmith::console::tty_restore {
+
+namespace {
+
+// kHandedBack: given back by SIGTSTP while the process stops; SIGCONT takes it
+// again. Only the terminal's owner (main code with the asynchronous signals
+// blocked, or a handler) changes the state.
+enum : int { kFree = 0, kTaken = 1, kHandedBack = 2 };
+
+struct Record {
+  volatile std::sig_atomic_t state = kFree;
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+  std::array<char, kMaxSequence> enter{};
+  std::size_t enterLength = 0;
+  std::array<char, kMaxSequence> leave{};
+  std::size_t leaveLength = 0;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+
+Record record;
+
+enum class Kind { kTerminate, kCrash, kStop, kContinue, kResize };
+
+struct Handled {
+  int sig;
+  Kind kind;
+};
+
+constexpr std::array<Handled, 12> kHandled = {{
+    {SIGTERM, Kind::kTerminate},
+    {SIGHUP, Kind::kTerminate},
+    {SIGINT, Kind::kTerminate},
+    {SIGQUIT, Kind::kTerminate},
+    {SIGSEGV, Kind::kCrash},
+    {SIGBUS, Kind::kCrash},
+    {SIGFPE, Kind::kCrash},
+    {SIGILL, Kind::kCrash},
+    {SIGABRT, Kind::kCrash},
+    {SIGTSTP, Kind::kStop},
+    {SIGCONT, Kind::kContinue},
+    {SIGWINCH, Kind::kResize},
+}};
+
+std::array<struct sigaction, kHandled.size()> previous{};
+std::array<bool, kHandled.size()> installed{};
+
+std::size_t IndexOf(int sig) {
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    if (kHandled[i].sig == sig) return i;
+  }
+  return 0;
+}
+
+// The signals that arrive asynchronously. They are blocked while any handler
+// runs and while the main code changes the record, so the terminal is never
+// given back and taken again half-way. The crash signals are synchronous and
+// are never blocked.
+sigset_t AsyncSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const Handled& h : kHandled) {
+    if (h.kind != Kind::kCrash) sigaddset(&set, h.sig);
+  }
+  return set;
+}
+
+class AsyncSignalsBlocked {
+ public:
+  AsyncSignalsBlocked() {
+    const sigset_t set = AsyncSignals();
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~AsyncSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  AsyncSignalsBlocked(const AsyncSignalsBlocked&) = delete;
+  AsyncSignalsBlocked& operator=(const AsyncSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Async-signal-safe. A terminal that does not take the bytes (gone, or stuck)
+// is given up on rather than waited for.
+void WriteRaw(int fd, const char* bytes, std::size_t length) {
+  int interruptions = 0;
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR && ++interruptions < 64) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// Async-signal-safe. TCSANOW in handlers: waiting for the output to drain
+// could hang a dying process on a terminal that no longer reads.
+void GiveBack(int when, int newState) {
+  if (record.state != kTaken) return;
+  record.state = newState;
+  WriteRaw(record.fd, record.leave.data(), record.leaveLength);
+  tcsetattr(record.fd, when, &record.saved);
+}
+
+void Take() {
+  tcsetattr(record.fd, TCSANOW, &record.raw);
+  WriteRaw(record.fd, record.enter.data(), record.enterLength);
+  record.state = kTaken;
+}
+
+void Wake(char event) {
+  if (record.wakeWrite < 0) return;
+  // A full pipe already holds a report of every kind that matters.
+  [[maybe_unused]] const ssize_t n = write(record.wakeWrite, &event, 1);
+}
+
+void SetAction(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  action.sa_mask = AsyncSignals();
+  sigaction(sig, &action, nullptr);
+}
+
+void SetDefault(int sig) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  const std::size_t index = IndexOf(sig);
+  switch (kHandled[index].kind) {
+    case Kind::kTerminate:
+      // The signal stays blocked until the handler returns; then the default
+      // action ends the process, with the signal as its cause.
+      GiveBack(TCSANOW, kFree);
+      SetDefault(sig);
+      raise(sig);
+      break;
+    case Kind::kCrash:
+      GiveBack(TCSANOW, kFree);
+      sigaction(sig, &previous[index], nullptr);
+      // A fault raised by the kernel happens again when the handler returns,
+      // now with the original action and the original context (a sanitizer's
+      // report stays accurate); a sent signal is sent again.
+      if (info == nullptr || info->si_code <= 0) raise(sig);
+      break;
+    case Kind::kStop: {
+      GiveBack(TCSANOW, kHandedBack);
+      SetDefault(SIGTSTP);
+      sigset_t stop;
+      sigemptyset(&stop);
+      sigaddset(&stop, SIGTSTP);
+      raise(SIGTSTP);
+      sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+      // Stopped here until SIGCONT, whose handler runs once this one returns.
+      SetAction(SIGTSTP, OnSignal);
+      break;
+    }
+    case Kind::kContinue:
+      // Also after a plain SIGSTOP: the shell may have put its own modes back.
+      if (record.state != kFree) {
+        Take();
+        Wake(kContinued);
+      }
+      break;
+    case Kind::kResize:
+      Wake(kResized);
+      break;
+  }
+  errno = savedErrno;
+}
+
+bool IgnoredAtStart(std::size_t index) {
+  return kHandled[index].kind == Kind::kTerminate || kHandled[index].kind == Kind::kStop
+             ? previous[index].sa_handler == SIG_IGN && (previous[index].sa_flags & SA_SIGINFO) == 0
+             : false;
+}
+
+std::size_t CopySequence(std::array<char, kMaxSequence>& to, std::string_view from) {
+  const std::size_t length = std::min(from.size(), to.size());
+  std::memcpy(to.data(), from.data(), length);
+  return length;
+}
+
+}  // namespace
+
+void Arm(int fd, const termios& saved, const termios& raw) {
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot create the signal pipe");
+  }
+  AsyncSignalsBlocked blocked;
+  record.fd = fd;
+  record.saved = saved;
+  record.raw = raw;
+  record.enterLength = 0;
+  record.leaveLength = 0;
+  record.wakeRead = wake[0];
+  record.wakeWrite = wake[1];
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    sigaction(kHandled[i].sig, nullptr, &previous[i]);
+    installed[i] = !IgnoredAtStart(i);
+    if (installed[i]) SetAction(kHandled[i].sig, OnSignal);
+  }
+  Take();
+}
+
+void SetScreenSequences(std::string_view enter, std::string_view leave) {
+  AsyncSignalsBlocked blocked;
+  record.enterLength = CopySequence(record.enter, enter);
+  record.leaveLength = CopySequence(record.leave, leave);
+  if (record.state == kTaken) WriteRaw(record.fd, record.enter.data(), record.enterLength);
+}
+
+int WakeFd() {
+  return record.wakeRead;
+}
+
+bool Release() {
+  AsyncSignalsBlocked blocked;
+  if (record.wakeRead < 0) return false;
+  const bool wasTaken = record.state == kTaken;
+  GiveBack(TCSADRAIN, kFree);
+  record.state = kFree;
+  for (std::size_t i = 0; i < kHandled.size(); ++i) {
+    if (installed[i]) sigaction(kHandled[i].sig, &previous[i], nullptr);
+    installed[i] = false;
+  }
+  close(record.wakeRead);
+  close(record.wakeWrite);
+  record.wakeRead = -1;
+  record.wakeWrite = -1;
+  return wasTaken;
+}
+
+}  // namespace glyphsmith::console::tty_restore

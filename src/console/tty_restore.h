@@ -1,0 +1,49 @@
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace glyphsmith::console::tty_restore {
+
+// The process-wide record of the one terminal the program has taken over, kept
+// where signal handlers can reach it. Everything a handler does with it is
+// async-signal-safe: write(2) of bytes prepared in advance and tcsetattr of
+// termios saved in advance.
+//
+// Handled signals:
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   give the terminal back, then die by the
+//                                      signal's default action (a signal that
+//                                      was ignored at start stays ignored)
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL,   give the terminal back, then let the
+//   SIGABRT                            action found at start take over
+//   SIGTSTP                            give the terminal back, stop
+//   SIGCONT                            take the terminal again (raw mode, screen
+//                                      sequences), report kContinued
+//   SIGWINCH                           report kResized
+// Reports are single bytes on the wake pipe, so that a poll(2) on it wakes.
+
+inline constexpr char kResized = 'W';
+inline constexpr char kContinued = 'C';
+
+// Installs the handlers and puts the terminal on `fd` into the `raw` mode.
+// `saved` is what is put back. Throws std::runtime_error if the wake pipe
+// cannot be made.
+void Arm(int fd, const termios& saved, const termios& raw);
+
+// Writes `enter` now and records it, with `leave`, as the sequences that take
+// and give back the screen (alternate screen, cursor, colours). Each must fit
+// in kMaxSequence bytes; longer ones are cut.
+inline constexpr std::size_t kMaxSequence = 512;
+void SetScreenSequences(std::string_view enter, std::string_view leave);
+
+// The read end of the wake pipe (non-blocking), or -1 when not armed.
+int WakeFd();
+
+// Gives the terminal back (leave sequence, saved termios with TCSADRAIN) if
+// it is still taken, removes the handlers and closes the wake pipe. Safe to
+// call more than once; returns whether it gave the terminal back now.
+bool Release();
+
+}  // namespace glyphsmith::console::tty_restore
