@@ -22,8 +22,9 @@ struct TerminalCaps {
   std::string enterAcs;         // smacs
   std::string exitAcs;          // rmacs
 
-  // Reads terminfo for `term` (setupterm); a missing entry gives the
-  // conservative xterm-like defaults above.
+  // Reads terminfo for `term` (setupterm; null means $TERM). A missing entry
+  // gives 8 colours with the alternate-screen, cursor and line-drawing strings
+  // that every xterm descendant understands.
   static TerminalCaps FromTerminfo(const char* term, bool utf8Locale);
 };
 

@@ -47,22 +47,8 @@ constexpr DialogTitle kDialogs[] = {
   return ::testing::AssertionSuccess();
 }
 
-// Every cell's glyph and colours, to see that a dialog leaves no trace.
-std::string Snapshot(const PtySession& session) {
-  std::string out;
-  for (int row = 1; row <= session.rows(); ++row) {
-    for (int col = 1; col <= session.cols(); ++col) {
-      const ScreenCell cell = session.Cell(row, col);
-      out += cell.glyph + "/" + std::to_string(cell.fg) + "/" + std::to_string(cell.bg) +
-             (cell.blink ? "b " : " ");
-    }
-    out += "\n";
-  }
-  return out;
-}
-
 ::testing::AssertionResult ScreenBackTo(PtySession& session, const std::string& before) {
-  if (!session.WaitFor([&](const PtySession& s) { return Snapshot(s) == before; })) {
+  if (!session.WaitFor([&](const PtySession& s) { return s.Snapshot() == before; })) {
     return ::testing::AssertionFailure() << "the screen did not come back:\n"
                                          << session.ScreenDump();
   }
@@ -109,7 +95,7 @@ TEST(DialogsE2eTest, FunctionKeysOpenTheirDialogsAsEachTerminalSendsThem) {
     SCOPED_TRACE(family.name);
     PtySession session;
     ASSERT_TRUE(EditorStarted(session));
-    const std::string before = Snapshot(session);
+    const std::string before = session.Snapshot();
     for (int n = 0; n < 4; ++n) {
       const DialogTitle& dialog = kDialogs[n];
       SCOPED_TRACE(dialog.name);
@@ -183,7 +169,7 @@ TEST(DialogsE2eTest, ABrushPickShowsInTheStatusLineAndCStampsIt) {
 TEST(DialogsE2eTest, TheKeyThatClosesTheHelpGoesToTheEditor) {
   PtySession session;
   ASSERT_TRUE(EditorStarted(session));
-  const std::string before = Snapshot(session);
+  const std::string before = session.Snapshot();
 
   session.SendKeys({Key::kF1});
   ASSERT_TRUE(Opened(session, kDialogs[0]));
@@ -198,7 +184,7 @@ TEST(DialogsE2eTest, TheKeyThatClosesTheHelpGoesToTheEditor) {
   session.SendKeys({Key::kF1});
   ASSERT_TRUE(ScreenBackTo(session, before));
   ASSERT_TRUE(session.WaitForScreenStable());
-  EXPECT_EQ(Snapshot(session), before) << session.ScreenDump();
+  EXPECT_EQ(session.Snapshot(), before) << session.ScreenDump();
 
   // A drawing key closes it and then stamps at the cursor.
   session.SendKeys({Key::kF1});

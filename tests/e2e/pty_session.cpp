@@ -382,6 +382,19 @@ std::string PtySession::RowText(int row) const {
   return text;
 }
 
+std::string PtySession::Snapshot() const {
+  std::string out;
+  for (int row = 1; row <= rows(); ++row) {
+    for (int col = 1; col <= cols(); ++col) {
+      const ScreenCell cell = Cell(row, col);
+      out += cell.glyph + "/" + std::to_string(cell.fg) + "/" + std::to_string(cell.bg) +
+             (cell.blink ? "b " : " ");
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 std::string PtySession::ScreenDump() const {
   std::ostringstream out;
   for (int row = 1; row <= rows_; ++row) {

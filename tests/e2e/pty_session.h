@@ -167,6 +167,8 @@ class PtySession {
   std::string RowText(int row) const;
   // Every row with its number, the cursor and the modes, for failure messages.
   std::string ScreenDump() const;
+  // Every cell's glyph, colours and blink, for comparing whole screens.
+  std::string Snapshot() const;
 
   ScreenPos CursorPos() const;
   bool CursorVisible() const { return cursorVisible_; }

@@ -43,20 +43,6 @@ void ExpectEarlierContentBack(const PtySession& session) {
   EXPECT_EQ(session.RowText(2), kEarlierRow2);
 }
 
-// Every cell's glyph and colours, to see that nothing on screen changed.
-std::string Snapshot(const PtySession& session) {
-  std::string out;
-  for (int row = 1; row <= session.rows(); ++row) {
-    for (int col = 1; col <= session.cols(); ++col) {
-      const ScreenCell cell = session.Cell(row, col);
-      out += cell.glyph + "/" + std::to_string(cell.fg) + "/" + std::to_string(cell.bg) +
-             (cell.blink ? "b " : " ");
-    }
-    out += "\n";
-  }
-  return out;
-}
-
 TEST(ShellE2eTest, StartUpScreen) {
   PtySession session(FromShell());
   ASSERT_TRUE(EditorStarted(session));
@@ -144,7 +130,7 @@ TEST(ShellE2eTest, AnyTailPrintsTheInformationText) {
 TEST(ShellE2eTest, ForeignSequencesAreNotEsc) {
   PtySession session(FromShell());
   ASSERT_TRUE(EditorStarted(session));
-  const std::string before = Snapshot(session);
+  const std::string before = session.Snapshot();
 
   session.SendKeys({
       "\x1b[25~",   // F13
@@ -158,7 +144,7 @@ TEST(ShellE2eTest, ForeignSequencesAreNotEsc) {
   ASSERT_TRUE(session.WaitForScreenStable());
   ASSERT_TRUE(session.Running()) << session.ScreenDump();
   EXPECT_TRUE(session.AltScreen());
-  EXPECT_EQ(Snapshot(session), before) << session.ScreenDump();
+  EXPECT_EQ(session.Snapshot(), before) << session.ScreenDump();
   EXPECT_EQ(session.CursorPos(), (ScreenPos{1, 1}));
 
   session.Send(Key::kEsc);
