@@ -27,10 +27,9 @@ int RunEditor() {
     console::Console console(terminal);
     Editor editor(console);
     try {
-      StartEditor(editor, {[&editor] { ShowHelp(editor); },
-                           [&editor] { ChooseForeground(editor); },
-                           [&editor] { ChooseBackground(editor); },
-                           [&editor] { ChooseBrush(editor); }});
+      StartEditor(editor,
+                  {[&editor] { ShowHelp(editor); }, [&editor] { ChooseForeground(editor); },
+                   [&editor] { ChooseBackground(editor); }, [&editor] { ChooseBrush(editor); }});
       RunMainLoop(editor);
     } catch (const ProgramEnd& end) {
       status = end.status;

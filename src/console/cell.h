@@ -23,7 +23,9 @@ struct Cell {
 
 using PageCells = std::array<Cell, kCellCount>;
 
-constexpr int CellOffset(int row, int col) { return (row - 1) * kCols + (col - 1); }
+constexpr int CellOffset(int row, int col) {
+  return (row - 1) * kCols + (col - 1);
+}
 
 inline PageCells BlankPage(std::uint8_t attr = 7) {
   PageCells page;

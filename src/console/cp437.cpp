@@ -49,7 +49,8 @@ std::string GlyphUtf8(std::uint8_t code) {
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t ch) {
   const auto& entries = Reverse().entries;
-  auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
+  auto it =
+      std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
   if (it == entries.end() || it->first != ch) return std::nullopt;
   return it->second;
 }

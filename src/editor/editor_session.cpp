@@ -68,7 +68,8 @@ void StartEditor(Editor& editor, FunctionKeyHandlers handlers) {
   // 12. Armed first, bound second: a press taken in between waits for its handler.
   RunStep([&] {
     st.activityLabel = "preparing keyboard";
-    for (int n = 1; n <= 4; ++n) con.EnableKeyTrap(n);
+    for (int n = 1; n <= 4; ++n)
+      con.EnableKeyTrap(n);
     for (int n = 1; n <= 4; ++n) {
       con.SetKeyTrapHandler(n, std::move(handlers[static_cast<std::size_t>(n - 1)]));
     }

@@ -26,7 +26,8 @@ void ShowInfoText(std::ostream& out) {
       "",
       "Written by the Glyphsmith developers.",
   };
-  for (std::string_view line : kLines) out << line << '\n';
+  for (std::string_view line : kLines)
+    out << line << '\n';
   out.flush();
 }
 

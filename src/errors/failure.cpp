@@ -2,8 +2,12 @@
 
 namespace glyphsmith {
 
-const char* Failure::what() const noexcept { return FailureMessage(code_).data(); }
+const char* Failure::what() const noexcept {
+  return FailureMessage(code_).data();
+}
 
-void Fail(FailureCode code) { throw Failure(code); }
+void Fail(FailureCode code) {
+  throw Failure(code);
+}
 
 }  // namespace glyphsmith

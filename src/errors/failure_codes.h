@@ -26,7 +26,9 @@ enum class FailureCode : std::uint16_t {
   kPathNotFound = 76,
 };
 
-constexpr int CodeNumber(FailureCode code) { return static_cast<int>(code); }
+constexpr int CodeNumber(FailureCode code) {
+  return static_cast<int>(code);
+}
 
 // The message text of a code; codes outside the table read "Unprintable error".
 std::string_view FailureMessage(int code);

@@ -21,7 +21,7 @@ TEST(CommandTail, OnlyBlanksStartTheEditor) {
     bool startsEditor;
   };
   const std::vector<Case> cases = {
-      {"", true},      {"   ", true}, {"x", false},  {"/?", false},
+      {"", true},       {"   ", true}, {"x", false},  {"/?", false},
       {"  x  ", false}, {"\t", false}, {"\n", false}, {" \xff", false},
   };
   for (const Case& c : cases) {
@@ -34,7 +34,8 @@ TEST(InfoText, IsSixLinesWithTheProgramsOwnWording) {
   ShowInfoText(out);
   std::vector<std::string> lines;
   std::istringstream in(out.str());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "Glyphsmith v1.0");
   EXPECT_EQ(lines[1], "");

@@ -56,15 +56,24 @@ TEST(FailureMessage, NamesEveryCodeOfTheTable) {
     int code;
     const char* message;
   };
-  const Case cases[] = {{5, "Illegal function call"},  {7, "Out of memory"},
-                        {14, "Out of string space"},    {52, "Bad file name or number"},
-                        {53, "File not found"},         {57, "Device I/O error"},
-                        {61, "Disk full"},              {62, "Input past end of file"},
-                        {64, "Bad file name"},          {67, "Too many files"},
-                        {68, "Device unavailable"},     {70, "Permission denied"},
-                        {71, "Disk not ready"},         {72, "Disk-media error"},
-                        {75, "Path/File access error"}, {76, "Path not found"}};
-  for (const Case& c : cases) EXPECT_EQ(FailureMessage(c.code), c.message) << c.code;
+  const Case cases[] = {{5, "Illegal function call"},
+                        {7, "Out of memory"},
+                        {14, "Out of string space"},
+                        {52, "Bad file name or number"},
+                        {53, "File not found"},
+                        {57, "Device I/O error"},
+                        {61, "Disk full"},
+                        {62, "Input past end of file"},
+                        {64, "Bad file name"},
+                        {67, "Too many files"},
+                        {68, "Device unavailable"},
+                        {70, "Permission denied"},
+                        {71, "Disk not ready"},
+                        {72, "Disk-media error"},
+                        {75, "Path/File access error"},
+                        {76, "Path not found"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(FailureMessage(c.code), c.message) << c.code;
   EXPECT_EQ(FailureMessage(1), "Unprintable error");
 }
 

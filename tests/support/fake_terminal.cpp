@@ -11,10 +11,13 @@ FakeTerminal::FakeTerminal(console::PageCells startCells, int startRow, int star
     : start_{startCells, startRow, startCol} {}
 
 void FakeTerminal::Type(const std::string& text) {
-  for (char c : text) ready_.push_back(std::string(1, c));
+  for (char c : text)
+    ready_.push_back(std::string(1, c));
 }
 
-console::Terminal::StartState FakeTerminal::Start() { return start_; }
+console::Terminal::StartState FakeTerminal::Start() {
+  return start_;
+}
 
 void FakeTerminal::Show(const console::Frame& frame) {
   ++showCount_;
@@ -39,7 +42,8 @@ void FakeTerminal::TakeKeys(std::vector<std::string>& presses) {
 void FakeTerminal::AwaitKeys() {
   ++awaitCount_;
   if (!later_.empty()) {
-    for (auto& k : later_.front()) ready_.push_back(std::move(k));
+    for (auto& k : later_.front())
+      ready_.push_back(std::move(k));
     later_.pop_front();
     idleAwaits_ = 0;
     return;

@@ -57,7 +57,9 @@ class FakeTerminal final : public console::Terminal {
 
 // Key strings by name, for readable tests.
 namespace key {
-inline std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline std::string Extended(int scan) {
+  return std::string(1, '\0') + static_cast<char>(scan);
+}
 inline const std::string kUp = Extended(72);
 inline const std::string kDown = Extended(80);
 inline const std::string kLeft = Extended(75);
