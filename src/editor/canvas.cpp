@@ -1,6 +1,7 @@
 #include "editor/canvas.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,14 @@ std::string_view GlyphText(const std::string& glyphs, int index) {
 
 void ResetCanvas(Canvas& canvas) {
   constexpr auto kCells = static_cast<std::size_t>(kCanvasCells);
-  canvas.glyphs.assign(kCells, ' ');
-  canvas.foreCodes.assign(kCells, ColourCode(7));
-  canvas.backCodes.assign(kCells, ColourCode(0));
+  try {
+    canvas.glyphs.assign(kCells, ' ');
+    canvas.foreCodes.assign(kCells, ColourCode(7));
+    canvas.backCodes.assign(kCells, ColourCode(0));
+  } catch (const std::bad_alloc&) {
+    // The layers are texts: running out here is out of string space, not 7.
+    Fail(FailureCode::kOutOfStringSpace);
+  }
 }
 
 int CellIndex(int row, int col) {

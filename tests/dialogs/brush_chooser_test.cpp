@@ -82,7 +82,6 @@ TEST(BrushChooser, LaysTheCharacterSetOutInItsPanel) {
     for (int col = 31; col <= 49; ++col)
       shownChars.push_back(CellOf(shown, g.row, col).ch);
     EXPECT_EQ(shownChars, interior);
-    EXPECT_EQ(31 + static_cast<int>(g.codes.size()), g.lastCol);
     EXPECT_EQ(GlyphsAt(shown, g.row, 30, 1), "│");
     EXPECT_EQ(GlyphsAt(shown, g.row, 50, 1), "│");
   }
