@@ -35,6 +35,9 @@ int RunEditor() {
       status = end.status;
     } catch (const UntrappedFailure& failure) {
       untrapped = failure.code;
+      // The screen found at start comes back, so that only the report below
+      // is left on the user's screen, not the picture.
+      console.CopyPage(2, 0);
     }
     console.End();
   }

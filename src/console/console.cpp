@@ -34,11 +34,13 @@ void Console::Present() {
 std::string Console::PollKey() {
   Present();
   std::string key = keyboard_.PollKey();
-  if (key.empty() && !keyboard_.TrapDue()) {
-    terminal_.AwaitKeys();
-    key = keyboard_.PollKey();
+  if (!key.empty()) return key;
+  if (keyboard_.TrapDue() && !dueTrapReported_) {
+    dueTrapReported_ = true;
+    return key;
   }
-  return key;
+  terminal_.AwaitKeys();
+  return keyboard_.PollKey();
 }
 
 void Console::WaitForKey() {

@@ -39,8 +39,10 @@ class Console {
   void SelectPages(int active, int visual) { screen_.SelectPages(active, visual); }
 
   // Keyboard. PollKey never waits for the program's sake: when no key is
-  // waiting and no trap is due it sleeps until the terminal has input, which
-  // nothing can observe, since nothing happens without a key.
+  // waiting it sleeps until the terminal has input, which nothing can observe,
+  // since nothing happens without a key. A trap that has become due is
+  // reported by one empty poll without sleeping, so the main loop can service
+  // it; a caller that does not service traps (the error bar) then sleeps too.
   std::string PollKey();
   void WaitForKey();
   void SetKeyTrapHandler(int n, Keyboard::Handler handler) {
@@ -48,7 +50,10 @@ class Console {
   }
   void EnableKeyTrap(int n) { keyboard_.EnableKeyTrap(n); }
   void DisableKeyTrap(int n) { keyboard_.DisableKeyTrap(n); }
-  void ServiceKeyTraps() { keyboard_.ServiceKeyTraps(); }
+  void ServiceKeyTraps() {
+    dueTrapReported_ = false;
+    keyboard_.ServiceKeyTraps();
+  }
 
   // Shows the last frame and gives the terminal back. Idempotent; also run by
   // the destructor.
@@ -65,6 +70,7 @@ class Console {
   std::uint64_t shownRevision_ = 0;
   bool shownOnce_ = false;
   bool ended_ = false;
+  bool dueTrapReported_ = false;  // an empty poll has returned for the due trap
 };
 
 }  // namespace glyphsmith::console

@@ -133,6 +133,26 @@ TEST(ConsoleTest, PollDoesNotSleepWhenATrapIsDue) {
   EXPECT_EQ(runs, 1);
 }
 
+// A loop that polls without servicing traps (the error bar) must not spin on
+// a trap that stays due: after one empty poll it sleeps like any idle poll.
+TEST(ConsoleTest, ADueTrapThatIsNotServicedDoesNotKeepThePollAwake) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  console.SetKeyTrapHandler(1, [] {});
+  console.EnableKeyTrap(1);
+  terminal.Press(key::kF1);
+  terminal.Later({"x"});
+  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(terminal.awaitCount(), 0);
+  EXPECT_EQ(console.PollKey(), "x");
+  EXPECT_EQ(terminal.awaitCount(), 1);
+  // Servicing reopens the report for the next trap that becomes due.
+  console.ServiceKeyTraps();
+  terminal.Press(key::kF1);
+  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(terminal.awaitCount(), 1);
+}
+
 TEST(ConsoleTest, WaitShowsTheScreenThenLeavesTheKey) {
   FakeTerminal terminal;
   Console console(terminal);
