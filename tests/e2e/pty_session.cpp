@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,6 +381,19 @@ std::string PtySession::RowText(int row) const {
   std::string text = Text(row, 1, cols_);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+void PtySession::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vterm_, rows_, cols_);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols_);
+  // The kernel sends SIGWINCH to the terminal's foreground process group.
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
+  }
 }
 
 std::string PtySession::Snapshot() const {

@@ -144,6 +144,9 @@ class PtySession {
 
   // Writes bytes to the program's terminal input as they are.
   void Send(std::string_view bytes);
+  // Resizes the terminal, as a user dragging the window would: the emulator
+  // takes the new size and the program is told with SIGWINCH.
+  void Resize(int rows, int cols);
   // Sends each key with its own write, pumping output for `gap` in between, so
   // that a program that separates keys by timing sees separate presses.
   void SendKeys(std::initializer_list<std::string_view> keys, Millis gap = Millis{100});
