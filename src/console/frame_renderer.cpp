@@ -24,6 +24,10 @@ namespace glyphsmith::console {
 //    first. Nothing is therefore ever written while a wrap is pending, and on
 //    terminals that defer the wrap (terminfo xenl: xterm and its descendants,
 //    the Linux console, tmux, screen) writing (25, 80) never scrolls.
+//  - A terminal with automatic margins that wraps at once (am without xenl:
+//    ansi, pcansi, cons25, sun) would scroll the whole screen when (25, 80) is
+//    written, so that one cell is never written there. None of these entries
+//    offers rmam to switch the margins off, and the cell stays as cleared.
 //  - Every SGR starts from a reset and sets foreground and background
 //    explicitly, so the terminal's state is exactly one attribute byte and is
 //    only sent when the attribute changes.
@@ -198,10 +202,15 @@ void FrameRenderer::PaintCells(const PageCells& cells, std::string& out) {
     valid_ = true;
   }
 
+  const bool lastCellScrolls = caps_.autoMargins && !caps_.deferredWrap;
   bool lineDrawing = false;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell cell = cells[i];
     if (!all && cell == shadow_[i]) continue;
+    if (lastCellScrolls && i + 1 == cells.size()) {
+      shadow_[i] = cell;
+      continue;
+    }
     int row = static_cast<int>(i) / kCols + 1;
     int col = static_cast<int>(i) % kCols + 1;
     if (row != shownRow_ || col != shownCol_) AppendCup(out, row, col);

@@ -21,6 +21,15 @@
 //   CSI M b x y  an X10 mouse report carries three raw bytes after the 'M'
 // ESC with any other byte is Alt with that key; ESC ESC and a CSI or SS3
 // sequence is Alt with that sequence's key (rxvt, xterm's metaSendsEscape).
+//
+// A sequence that names no known key is told apart by its shape: SS3, CSI n ~
+// (but for the paste markers 200 and 201), the rxvt endings $ ^ @, and CSI
+// with plain numeric parameters and a cursor, function or keypad key's final
+// (A-H, P, Q, S, Z, a-d, and u of the CSI u keyboard protocols) are keys the
+// program does not know. Everything else is something the terminal sends on
+// its own: reports end on other finals (R cursor position, I and O focus, M
+// and m mouse, n, c, t, y answers) or carry private markers < = > ? or
+// intermediates, and control strings are never keys.
 
 namespace glyphsmith::console {
 
@@ -46,10 +55,15 @@ bool IsDigit(char c) {
 }
 
 DecodeResult Key(std::string key, std::size_t consumed) {
-  return {DecodeStatus::kKey, consumed, std::move(key), false};
+  return {DecodeStatus::kKey, consumed, std::move(key), false, true, false};
 }
-DecodeResult Dropped(std::size_t consumed, bool beep = false) {
-  return {DecodeStatus::kDropped, consumed, "", beep};
+// A key press that has no key string.
+DecodeResult DroppedKey(std::size_t consumed, bool beep = false) {
+  return {DecodeStatus::kDropped, consumed, "", beep, true, false};
+}
+// A report, a control string, a fragment: no key was pressed.
+DecodeResult Dropped(std::size_t consumed) {
+  return {DecodeStatus::kDropped, consumed, "", false, false, false};
 }
 DecodeResult Partial() {
   return {};
@@ -145,6 +159,43 @@ Reach ScanSequence(std::string_view s) {
   return ScanControlString(s);
 }
 
+// Whether a complete sequence that no row of the table names is still a key
+// press (see the grammar notes above).
+bool IsUnknownKey(std::string_view sequence) {
+  if (sequence[1] == 'O') return true;
+  if (sequence[1] != '[') return false;
+  const std::string_view body = sequence.substr(2);
+  // CSI [ x is only ever the Linux console's function keys; CSI M the X10 mouse.
+  if (body[0] == '[') return true;
+  if (body[0] == 'M') return false;
+  const std::string_view parameters = body.substr(0, body.size() - 1);
+  if (parameters.find_first_not_of("0123456789;:") != std::string_view::npos) return false;
+  const char final = body.back();
+  if (final == '~') return parameters != "200" && parameters != "201";
+  constexpr std::string_view kKeyFinals = "ABCDEFGHPQSZabcdu$^@";
+  return kKeyFinals.find(final) != std::string_view::npos;
+}
+
+// A complete sequence: its key, a key press the program has no key string for,
+// or a report.
+DecodeResult SequenceResult(std::string_view sequence, KeyDialect dialect) {
+  if (const KeySequence* row = FindKeySequence(sequence, dialect))
+    return Key(row->key, sequence.size());
+  if (IsUnknownKey(sequence)) return DroppedKey(sequence.size());
+  return Dropped(sequence.size());
+}
+
+// Bytes that are a key of their own unless more follows at once. The program
+// asks for no control string, so ESC and a string introducer with nothing
+// after it is Alt with that key (P and X with Shift); waiting on it would
+// swallow the keys typed next into the string. ESC [ and ESC O, which begin
+// almost every key sequence, wait for their rest like any other partial.
+bool IsEscAmbiguous(std::string_view bytes) {
+  if (bytes == "\x1b" || bytes == "\x1b\x1b") return true;
+  if (bytes.size() != 2 || bytes[0] != kEsc) return false;
+  return std::string_view("PX]^_").find(bytes[1]) != std::string_view::npos;
+}
+
 enum class Utf8Status { kValid, kIncomplete, kInvalid };
 
 struct Utf8 {
@@ -193,31 +244,34 @@ DecodeResult DecodeCharacter(std::string_view s, bool timedOut) {
   const Utf8 ch = DecodeUtf8(s);
   if (ch.status == Utf8Status::kIncomplete) return timedOut ? Dropped(s.size()) : Partial();
   if (ch.status == Utf8Status::kInvalid) return Dropped(ch.length);
-  // C1 controls are no typed characters, so they do not beep.
+  // C1 controls are no typed characters, so they neither beep nor count as a press.
   if (ch.codePoint < 0xA0) return Dropped(ch.length);
   if (const auto code = Cp437FromUnicode(ch.codePoint)) {
     return Key(std::string(1, static_cast<char>(*code)), ch.length);
   }
-  return Dropped(ch.length, true);
+  return DroppedKey(ch.length, true);
 }
 
 DecodeResult AltKey(char c) {
   std::string key = AltKeyOf(c);
-  if (key.empty()) return Dropped(2);
+  if (key.empty()) return DroppedKey(2);
   return Key(std::move(key), 2);
 }
 
 // ESC ESC: Alt with the key of a CSI or SS3 sequence that follows; otherwise
-// the first ESC is the Esc key (pressed twice, or Alt+Esc, which the PC keeps).
-DecodeResult DecodeDoubleEscape(std::string_view s, bool timedOut) {
+// the first ESC is the Esc key (pressed twice, or Alt+Esc, which the PC keeps;
+// or pressed just before the terminal sent a report).
+DecodeResult DecodeDoubleEscape(std::string_view s, bool timedOut, KeyDialect dialect) {
   if (s.size() == 2) return timedOut ? Key("\x1b", 1) : Partial();
   if (s[2] != '[' && s[2] != 'O') return Key("\x1b", 1);
   const std::string_view inner = s.substr(1);
   const Reach reach = ScanSequence(inner);
   switch (reach.extent) {
     case Extent::kComplete: {
-      const KeySequence* row = FindKeySequence(inner.substr(0, reach.length));
-      if (row == nullptr || row->altKey.empty()) return Dropped(1 + reach.length);
+      const std::string_view sequence = inner.substr(0, reach.length);
+      const KeySequence* row = FindKeySequence(sequence, dialect);
+      if (row == nullptr && !IsUnknownKey(sequence)) return Key("\x1b", 1);
+      if (row == nullptr || row->altKey.empty()) return DroppedKey(1 + reach.length);
       return Key(row->altKey, 1 + reach.length);
     }
     case Extent::kIncomplete:
@@ -228,18 +282,15 @@ DecodeResult DecodeDoubleEscape(std::string_view s, bool timedOut) {
   return Dropped(1 + reach.length);
 }
 
-DecodeResult DecodeEscape(std::string_view s, bool timedOut) {
+DecodeResult DecodeEscape(std::string_view s, bool timedOut, KeyDialect dialect) {
   if (s.size() == 1) return timedOut ? Key("\x1b", 1) : Partial();
   const char next = s[1];
-  if (next == kEsc) return DecodeDoubleEscape(s, timedOut);
+  if (next == kEsc) return DecodeDoubleEscape(s, timedOut, dialect);
   if (BeginsSequence(next)) {
     const Reach reach = ScanSequence(s);
     switch (reach.extent) {
-      case Extent::kComplete: {
-        const KeySequence* row = FindKeySequence(s.substr(0, reach.length));
-        if (row == nullptr) return Dropped(reach.length);
-        return Key(row->key, reach.length);
-      }
+      case Extent::kComplete:
+        return SequenceResult(s.substr(0, reach.length), dialect);
       case Extent::kIncomplete:
         if (!timedOut) return Partial();
         // Nothing more came after ESC and the introducer: Alt with that letter
@@ -256,23 +307,63 @@ DecodeResult DecodeEscape(std::string_view s, bool timedOut) {
     const Utf8 ch = DecodeUtf8(s.substr(1));
     if (ch.status == Utf8Status::kIncomplete) return timedOut ? Dropped(s.size()) : Partial();
     if (ch.status == Utf8Status::kInvalid) return Dropped(1);
-    return Dropped(1 + ch.length);
+    return DroppedKey(1 + ch.length);
   }
   return AltKey(next);
 }
 
-}  // namespace
-
-DecodeResult DecodeKey(std::string_view bytes, bool timedOut) {
-  if (bytes.empty()) return Partial();
+DecodeResult DecodeFirst(std::string_view bytes, bool timedOut, KeyDialect dialect) {
   const char first = bytes[0];
-  if (first == kEsc) return DecodeEscape(bytes, timedOut);
+  if (first == kEsc) return DecodeEscape(bytes, timedOut, dialect);
   // Ctrl+Space sends 0, which as a key string would read as the start of an extended key.
-  if (first == '\0') return Dropped(1);
+  if (first == '\0') return DroppedKey(1);
   // Backspace: DEL on most terminals, BS on some.
   if (first == '\x7f') return Key("\b", 1);
   if (Byte(first) < 0x80) return Key(std::string(1, first), 1);
   return DecodeCharacter(bytes, timedOut);
+}
+
+}  // namespace
+
+DecodeResult DecodeKey(std::string_view bytes, bool timedOut, KeyDialect dialect) {
+  if (bytes.empty()) return Partial();
+  DecodeResult result = DecodeFirst(bytes, timedOut, dialect);
+  if (result.status == DecodeStatus::kPartial) result.escAmbiguous = IsEscAmbiguous(bytes);
+  return result;
+}
+
+KeyDialect KeyDialectFor(std::string_view term) {
+  if (term.starts_with("linux")) return KeyDialect::kLinuxConsole;
+  if (term.starts_with("rxvt")) return KeyDialect::kRxvt;
+  return KeyDialect::kXterm;
+}
+
+void KeyInput::Receive(std::string_view bytes, Clock::time_point at) {
+  if (bytes.empty()) return;
+  bytes_.append(bytes);
+  lastArrival_ = at;
+}
+
+std::optional<DecodeResult> KeyInput::Next(Clock::time_point now) {
+  if (bytes_.empty()) return std::nullopt;
+  DecodeResult result = DecodeKey(bytes_, false, dialect_);
+  if (result.status == DecodeStatus::kPartial) {
+    const auto wait = result.escAmbiguous ? kEscTimeout : kFragmentTimeout;
+    if (now - lastArrival_ < wait) return std::nullopt;
+    result = DecodeKey(bytes_, true, dialect_);
+    // Every partial is decided once timed out; should one not be, its first
+    // byte goes, so the input always moves on.
+    if (result.status == DecodeStatus::kPartial) result = Dropped(1);
+  }
+  bytes_.erase(0, result.consumed);
+  return result;
+}
+
+std::optional<KeyInput::Clock::time_point> KeyInput::Deadline() const {
+  if (bytes_.empty()) return std::nullopt;
+  const DecodeResult result = DecodeKey(bytes_, false, dialect_);
+  if (result.status != DecodeStatus::kPartial) return lastArrival_;
+  return lastArrival_ + (result.escAmbiguous ? kEscTimeout : kFragmentTimeout);
 }
 
 }  // namespace glyphsmith::console

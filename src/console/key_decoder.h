@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/key_sequences.h"
 
 namespace glyphsmith::console {
 
@@ -18,11 +22,62 @@ struct DecodeResult {
   std::size_t consumed = 0;  // bytes used; 0 for kPartial
   std::string key;           // key string for kKey
   bool beep = false;         // a typed character with no code page 437 form
+  // A key was pressed: always for kKey; for kDropped, a key without a key
+  // string (an unknown function key, Ctrl+Space, a character with no code
+  // page 437 form, Alt with a key the PC has no Alt form of), as opposed to
+  // what the terminal sends on its own (mouse, focus and cursor position
+  // reports, paste markers, control strings) and broken fragments.
+  bool keyPress = false;
+  // kPartial only: the bytes are a key by themselves unless more follows at
+  // once, so they are decided after the short kEscTimeout: a lone ESC (also
+  // the second of ESC ESC), and ESC with a string introducer P X ] ^ _, which
+  // is also Alt with that key. Any other partial is the start of a sequence or
+  // character still on its way and waits up to kFragmentTimeout.
+  bool escAmbiguous = false;
 };
+
+// How long bytes that are a key by themselves wait for more (escAmbiguous).
+// Terminals send a key's sequence in one write, so a later byte is a key of its own.
+inline constexpr std::chrono::milliseconds kEscTimeout{30};
+// How long the rest of any other unfinished sequence or character may take
+// (a slow link, a busy multiplexer) before the fragment is given up.
+inline constexpr std::chrono::milliseconds kFragmentTimeout{1000};
 
 // Decodes the first key press at the start of `bytes` (which is not empty).
 // A pure function of the bytes: `timedOut` says that no more bytes came within
-// the lone-Esc timeout, so an Esc that is the last byte is the Esc key.
-DecodeResult DecodeKey(std::string_view bytes, bool timedOut);
+// the timeout that applies to the partial (see escAmbiguous), so it is decided
+// as it stands: a lone Esc is the Esc key, a longer fragment is dropped.
+DecodeResult DecodeKey(std::string_view bytes, bool timedOut,
+                       KeyDialect dialect = KeyDialect::kXterm);
+
+// The dialect of the terminal named by $TERM.
+KeyDialect KeyDialectFor(std::string_view term);
+
+// The bytes read from the terminal and not yet decoded, with the time the last
+// of them arrived: a partial at the end of the input is judged by the silence
+// after its last byte, never by how late the program came to decode it.
+class KeyInput {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit KeyInput(KeyDialect dialect = KeyDialect::kXterm) : dialect_(dialect) {}
+
+  // Bytes read at `at`.
+  void Receive(std::string_view bytes, Clock::time_point at);
+
+  // The next decided result (never kPartial), or nothing while the input is
+  // empty or ends in a partial whose time is not up at `now`. The caller reads
+  // every byte available before it asks, so that the silence is real.
+  std::optional<DecodeResult> Next(Clock::time_point now);
+
+  // When the partial waiting now is decided if nothing more comes; nothing
+  // when no partial waits.
+  std::optional<Clock::time_point> Deadline() const;
+
+ private:
+  KeyDialect dialect_;
+  std::string bytes_;
+  Clock::time_point lastArrival_{};
+};
 
 }  // namespace glyphsmith::console

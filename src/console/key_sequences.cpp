@@ -114,8 +114,7 @@ constexpr Row kRows[] = {
 
 // VT220 numbered keys, CSI n ~. Home and End come as 1 and 4 (VT220 Find and
 // Select; screen, tmux and the Linux console) or as 7 and 8 (rxvt). Numbers
-// from 25 on are dropped: VT220 calls them F13-F20, the Linux console sends them
-// for Shift+F1-F8 and rxvt for Shift+F3-F10, so they name no one key.
+// from 25 on depend on the dialect (below); xterm's F13-F20 are left out.
 struct NumberedKey {
   std::string_view number;
   KeyCodes key;
@@ -138,6 +137,24 @@ struct NumberedSuffix {
 constexpr NumberedSuffix kNumberedSuffixes[] = {
     {"~", Mod::kNone}, {";_~", Mod::kDigit}, {"$", Mod::kShift},
     {"^", Mod::kCtrl}, {"@", Mod::kCtrl},
+};
+
+// A Shift+F key that a dialect sends as one of the VT220 numbers from 25 on.
+struct ShiftedFunctionKey {
+  std::string_view number;
+  int n;  // the F key, 1-10
+};
+
+// The Linux console's keymaps give Shift+F1-F8 the strings of F13-F20, and
+// nothing else carries Shift, Ctrl or Alt on that console.
+constexpr ShiftedFunctionKey kLinuxShiftedKeys[] = {
+    {"25", 1}, {"26", 2}, {"28", 3}, {"29", 4}, {"31", 5}, {"32", 6}, {"33", 7}, {"34", 8},
+};
+
+// rxvt counts Shift+F1-F10 as F11-F20, so Shift+F3-F10 take 25-34; with Ctrl
+// as well they end on '^' (Ctrl wins, as on the PC).
+constexpr ShiftedFunctionKey kRxvtShiftedKeys[] = {
+    {"25", 3}, {"26", 4}, {"28", 5}, {"29", 6}, {"31", 7}, {"32", 8}, {"33", 9}, {"34", 10},
 };
 
 // The numeric keypad in application mode: SS3 and a letter for ordinary keys.
@@ -182,7 +199,16 @@ void AddRow(std::vector<KeySequence>& out, std::string_view bytes, const KeyCode
   }
 }
 
-std::vector<KeySequence> BuildTable() {
+// A Shift+F key sent as CSI n and `suffix`; its code is that of the key with
+// Shift, or with Ctrl where `mod` says so.
+void AddShiftedFunctionKey(std::vector<KeySequence>& out, const ShiftedFunctionKey& key,
+                           std::string_view suffix, Mod mod) {
+  const KeyCodes codes = F(key.n);
+  const KeyCodes shifted{codes.shift, codes.shift, codes.ctrl, codes.alt};
+  AddRow(out, "\x1b[" + std::string(key.number) + std::string(suffix), shifted, mod);
+}
+
+std::vector<KeySequence> BuildTable(KeyDialect dialect) {
   std::vector<KeySequence> table;
   for (const Row& row : kRows)
     AddRow(table, row.bytes, row.key, row.mod);
@@ -195,14 +221,38 @@ std::vector<KeySequence> BuildTable() {
   for (std::size_t i = 0; i < kKeypadFinals.size(); ++i) {
     table.push_back({std::string("\x1bO") + kKeypadFinals[i], std::string(1, kKeypadKeys[i]), ""});
   }
+  switch (dialect) {
+    case KeyDialect::kXterm:
+      break;
+    case KeyDialect::kLinuxConsole:
+      for (const ShiftedFunctionKey& key : kLinuxShiftedKeys)
+        AddShiftedFunctionKey(table, key, "~", Mod::kNone);
+      break;
+    case KeyDialect::kRxvt:
+      for (const ShiftedFunctionKey& key : kRxvtShiftedKeys) {
+        AddShiftedFunctionKey(table, key, "~", Mod::kNone);
+        AddShiftedFunctionKey(table, key, "^", Mod::kCtrl);
+      }
+      break;
+  }
   std::sort(table.begin(), table.end(),
             [](const KeySequence& a, const KeySequence& b) { return a.bytes < b.bytes; });
   return table;
 }
 
-const std::vector<KeySequence>& Table() {
-  static const std::vector<KeySequence> table = BuildTable();
-  return table;
+const std::vector<KeySequence>& Table(KeyDialect dialect) {
+  static const std::vector<KeySequence> xterm = BuildTable(KeyDialect::kXterm);
+  static const std::vector<KeySequence> linuxConsole = BuildTable(KeyDialect::kLinuxConsole);
+  static const std::vector<KeySequence> rxvt = BuildTable(KeyDialect::kRxvt);
+  switch (dialect) {
+    case KeyDialect::kLinuxConsole:
+      return linuxConsole;
+    case KeyDialect::kRxvt:
+      return rxvt;
+    case KeyDialect::kXterm:
+      break;
+  }
+  return xterm;
 }
 
 // The PC keyboard's letter rows, each starting at its first key's scan code.
@@ -219,12 +269,12 @@ std::string ExtendedKey(std::uint8_t scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
 }
 
-std::span<const KeySequence> KeySequences() {
-  return Table();
+std::span<const KeySequence> KeySequences(KeyDialect dialect) {
+  return Table(dialect);
 }
 
-const KeySequence* FindKeySequence(std::string_view bytes) {
-  const auto& table = Table();
+const KeySequence* FindKeySequence(std::string_view bytes, KeyDialect dialect) {
+  const auto& table = Table(dialect);
   const auto it = std::lower_bound(
       table.begin(), table.end(), bytes,
       [](const KeySequence& row, std::string_view wanted) { return row.bytes < wanted; });

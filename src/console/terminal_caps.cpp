@@ -123,6 +123,8 @@ TerminalCaps TerminalCaps::FromTerminfo(const char* term, bool utf8Locale) {
       const char* reset = tiparm(caps.cursorStyle.c_str(), 0);
       if (reset != nullptr) caps.resetCursorStyle = reset;
     }
+    caps.autoMargins = tigetflag("am") > 0;
+    caps.deferredWrap = tigetflag("xenl") > 0;
     caps.acsChars = StringCap("acsc", false);
     caps.enterAcs = StringCap("smacs");
     caps.exitAcs = StringCap("rmacs");

@@ -21,6 +21,8 @@ struct TerminalCaps {
   std::string acsChars;           // acsc pairs, for line drawing without Unicode
   std::string enterAcs;           // smacs
   std::string exitAcs;            // rmacs
+  bool autoMargins = true;        // terminfo "am": writing the last column wraps
+  bool deferredWrap = true;       // terminfo "xenl": ... only when the next glyph comes
 
   // Reads terminfo for `term` (setupterm; null means $TERM). A missing entry
   // gives 8 colours with the alternate-screen, cursor and line-drawing strings

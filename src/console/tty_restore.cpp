@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace glyphsmith::console::tty_restore {
 
@@ -37,16 +38,27 @@ Record record;
 
 enum class Kind { kTerminate, kCrash, kStop, kContinue, kResize };
 
+// `onlyIfDefault`: taken over only while the signal still has its default
+// action at start; a handler someone else installed (a profiler's SIGPROF, a
+// library's timer) is left alone.
 struct Handled {
   int sig;
   Kind kind;
+  bool onlyIfDefault = false;
 };
 
-constexpr std::array<Handled, 12> kHandled = {{
+constexpr std::array<Handled, 19> kHandled = {{
     {SIGTERM, Kind::kTerminate},
     {SIGHUP, Kind::kTerminate},
     {SIGINT, Kind::kTerminate},
     {SIGQUIT, Kind::kTerminate},
+    {SIGUSR1, Kind::kTerminate, true},
+    {SIGUSR2, Kind::kTerminate, true},
+    {SIGALRM, Kind::kTerminate, true},
+    {SIGVTALRM, Kind::kTerminate, true},
+    {SIGPROF, Kind::kTerminate, true},
+    {SIGXCPU, Kind::kTerminate, true},
+    {SIGXFSZ, Kind::kTerminate, true},
     {SIGSEGV, Kind::kCrash},
     {SIGBUS, Kind::kCrash},
     {SIGFPE, Kind::kCrash},
@@ -59,6 +71,35 @@ constexpr std::array<Handled, 12> kHandled = {{
 
 std::array<struct sigaction, kHandled.size()> previous{};
 std::array<bool, kHandled.size()> installed{};
+
+// The crash handlers run on a stack of their own, so that a stack overflow's
+// SIGSEGV still gives the terminal back. It also serves whatever handler the
+// crash is passed on to (a sanitizer's report), hence the generous size. Made
+// once and kept for the life of the process.
+stack_t previousAltStack{};
+bool altStackSet = false;
+
+std::size_t AltStackSize() {
+  // SIGSTKSZ may be a sysconf call, which answers -1 when it cannot tell.
+  const long least = SIGSTKSZ;
+  return std::max<std::size_t>(256 * 1024, least > 0 ? 4 * static_cast<std::size_t>(least) : 0);
+}
+
+void SetAltStack() {
+  static std::vector<char>* const memory = new std::vector<char>(AltStackSize());
+  stack_t ours{};
+  ours.ss_sp = memory->data();
+  ours.ss_size = memory->size();
+  ours.ss_flags = 0;
+  altStackSet = sigaltstack(&ours, &previousAltStack) == 0;
+}
+
+void RestoreAltStack() {
+  if (!altStackSet) return;
+  previousAltStack.ss_flags &= ~SS_ONSTACK;
+  sigaltstack(&previousAltStack, nullptr);
+  altStackSet = false;
+}
 
 std::size_t IndexOf(int sig) {
   for (std::size_t i = 0; i < kHandled.size(); ++i) {
@@ -132,10 +173,10 @@ void Wake(char event) {
   [[maybe_unused]] const ssize_t n = write(record.wakeWrite, &event, 1);
 }
 
-void SetAction(int sig, void (*handler)(int, siginfo_t*, void*)) {
+void SetAction(int sig, void (*handler)(int, siginfo_t*, void*), bool onStack = false) {
   struct sigaction action {};
   action.sa_sigaction = handler;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  action.sa_flags = SA_SIGINFO | SA_RESTART | (onStack ? SA_ONSTACK : 0);
   action.sa_mask = AsyncSignals();
   sigaction(sig, &action, nullptr);
 }
@@ -176,6 +217,14 @@ extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
       sigprocmask(SIG_UNBLOCK, &stop, nullptr);
       // Stopped here until SIGCONT, whose handler runs once this one returns.
       SetAction(SIGTSTP, OnSignal);
+      // The kernel does not stop an orphaned process group (no shell left to
+      // resume it): no SIGCONT is on its way, so the terminal is taken again now.
+      sigset_t pending;
+      if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0 &&
+          record.state == kHandedBack) {
+        Take();
+        Wake(kContinued);
+      }
       break;
     }
     case Kind::kContinue:
@@ -192,10 +241,16 @@ extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
   errno = savedErrno;
 }
 
-bool IgnoredAtStart(std::size_t index) {
-  return kHandled[index].kind == Kind::kTerminate || kHandled[index].kind == Kind::kStop
-             ? previous[index].sa_handler == SIG_IGN && (previous[index].sa_flags & SA_SIGINFO) == 0
-             : false;
+// Whether the program takes the signal over, by what it found at start: a
+// signal that was ignored then stays ignored.
+bool TakesOver(std::size_t index) {
+  const struct sigaction& found = previous[index];
+  const bool plainHandler = (found.sa_flags & SA_SIGINFO) == 0;
+  if (kHandled[index].onlyIfDefault) return plainHandler && found.sa_handler == SIG_DFL;
+  if (kHandled[index].kind == Kind::kTerminate || kHandled[index].kind == Kind::kStop) {
+    return !(plainHandler && found.sa_handler == SIG_IGN);
+  }
+  return true;
 }
 
 std::size_t CopySequence(std::array<char, kMaxSequence>& to, std::string_view from) {
@@ -219,10 +274,11 @@ void Arm(int fd, const termios& saved, const termios& raw) {
   record.leaveLength = 0;
   record.wakeRead = wake[0];
   record.wakeWrite = wake[1];
+  SetAltStack();
   for (std::size_t i = 0; i < kHandled.size(); ++i) {
     sigaction(kHandled[i].sig, nullptr, &previous[i]);
-    installed[i] = !IgnoredAtStart(i);
-    if (installed[i]) SetAction(kHandled[i].sig, OnSignal);
+    installed[i] = TakesOver(i);
+    if (installed[i]) SetAction(kHandled[i].sig, OnSignal, kHandled[i].kind == Kind::kCrash);
   }
   Take();
 }
@@ -248,6 +304,7 @@ bool Release() {
     if (installed[i]) sigaction(kHandled[i].sig, &previous[i], nullptr);
     installed[i] = false;
   }
+  RestoreAltStack();
   close(record.wakeRead);
   close(record.wakeWrite);
   record.wakeRead = -1;

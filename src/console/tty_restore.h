@@ -16,9 +16,16 @@ namespace glyphsmith::console::tty_restore {
 //   SIGTERM, SIGHUP, SIGINT, SIGQUIT   give the terminal back, then die by the
 //                                      signal's default action (a signal that
 //                                      was ignored at start stays ignored)
+//   SIGUSR1, SIGUSR2, SIGALRM,         the same, but only where the signal has
+//   SIGVTALRM, SIGPROF, SIGXCPU,       its default action at start
+//   SIGXFSZ
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL,   give the terminal back, then let the
-//   SIGABRT                            action found at start take over
-//   SIGTSTP                            give the terminal back, stop
+//   SIGABRT                            action found at start take over; on an
+//                                      alternate signal stack, so that a stack
+//                                      overflow is handled too
+//   SIGTSTP                            give the terminal back, stop (and take
+//                                      it again at once where the kernel does
+//                                      not stop an orphaned process group)
 //   SIGCONT                            take the terminal again (raw mode, screen
 //                                      sequences), report kContinued
 //   SIGWINCH                           report kResized
@@ -43,7 +50,8 @@ int WakeFd();
 
 // Gives the terminal back (leave sequence, saved termios with TCSADRAIN) if
 // it is still taken, removes the handlers and closes the wake pipe. Safe to
-// call more than once; returns whether it gave the terminal back now.
+// call more than once; returns whether it gave the terminal back now. The
+// alternate signal stack found at Arm is put back.
 bool Release();
 
 }  // namespace glyphsmith::console::tty_restore

@@ -30,12 +30,8 @@ namespace glyphsmith::console {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = KeyInput::Clock;
 
-// How long an Esc that is the last byte read waits for the rest of a sequence.
-// Terminals send a key's sequence in one write, so anything later is a key of
-// its own.
-constexpr std::chrono::milliseconds kEscTimeout{30};
 // How long the cursor position report may take at start.
 constexpr std::chrono::milliseconds kReportTimeout{200};
 // A report later than that (a slow remote link) is still taken out of the
@@ -148,10 +144,10 @@ struct UnixTerminal::Impl {
   Frame lastFrame{};
   bool haveFrame = false;
 
-  std::string input;  // bytes read and not yet decoded
-  std::optional<Clock::time_point> partialSince;
+  KeyInput input;  // bytes read and not yet decoded
   std::optional<Clock::time_point> lateReportUntil;
-  std::vector<std::string> ready;  // decoded, not yet taken
+  // Decoded, not yet taken; "" for a press that has no key string.
+  std::vector<std::string> ready;
   std::string out;
 
   void Open();
@@ -161,9 +157,6 @@ struct UnixTerminal::Impl {
   void Receive(std::string_view bytes);
   void ReadAvailable();
   void Decode(Clock::time_point now);
-  bool PartialOverdue(Clock::time_point now) const {
-    return partialSince && now - *partialSince >= kEscTimeout;
-  }
   bool DrainWake();
   void Keep(const Frame& frame);
   bool Paint();
@@ -191,7 +184,9 @@ Terminal::StartState UnixTerminal::Impl::Start() {
         "approximated.\n";
     WriteAll(STDERR_FILENO, kNote);
   }
-  const TerminalCaps caps = TerminalCaps::FromTerminfo(std::getenv("TERM"), utf8);
+  const char* term = std::getenv("TERM");
+  const TerminalCaps caps = TerminalCaps::FromTerminfo(term, utf8);
+  input = KeyInput(KeyDialectFor(term != nullptr ? term : ""));
   renderer.emplace(caps);
   altScreen = !caps.enterAltScreen.empty();
   ReadSize();
@@ -254,23 +249,24 @@ std::pair<int, int> UnixTerminal::Impl::AskCursor() {
 }
 
 void UnixTerminal::Impl::Receive(std::string_view bytes) {
-  if (bytes.empty()) return;
-  partialSince.reset();
+  const Clock::time_point now = Clock::now();
   if (utf8) {
-    input.append(bytes);
+    input.Receive(bytes, now);
     return;
   }
   // Outside UTF-8 the typed bytes are taken as Latin-1, which is what the
   // decoder's UTF-8 then carries.
+  std::string converted;
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
-      input += c;
+      converted += c;
     } else {
-      input += static_cast<char>(0xC0 | (byte >> 6));
-      input += static_cast<char>(0x80 | (byte & 0x3F));
+      converted += static_cast<char>(0xC0 | (byte >> 6));
+      converted += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
+  input.Receive(converted, now);
 }
 
 void UnixTerminal::Impl::ReadAvailable() {
@@ -283,9 +279,6 @@ void UnixTerminal::Impl::ReadAvailable() {
     if ((p.revents & POLLIN) == 0) Gone();  // POLLHUP, POLLERR, POLLNVAL
     const ssize_t r = read(fd, buffer, sizeof buffer);
     if (r > 0) {
-      // A partial that waited out its time before these bytes came is decided
-      // now, without them.
-      Decode(Clock::now());
       std::string_view bytes(buffer, static_cast<std::size_t>(r));
       std::string withoutReport;
       if (lateReportUntil && Clock::now() < *lateReportUntil) {
@@ -304,25 +297,18 @@ void UnixTerminal::Impl::ReadAvailable() {
   }
 }
 
+// Only after everything available has been read: a partial is judged by the
+// silence after its last byte, and bytes that came while the program was busy
+// are part of it.
 void UnixTerminal::Impl::Decode(Clock::time_point now) {
-  while (!input.empty()) {
-    const bool timedOut = PartialOverdue(now);
-    DecodeResult result = DecodeKey(input, timedOut);
-    if (result.status == DecodeStatus::kPartial) {
-      if (!timedOut) {
-        if (!partialSince) partialSince = now;
-        return;
-      }
-      // A sequence that never finished: its introducer is no key.
-      result.consumed = 1;
+  while (std::optional<DecodeResult> result = input.Next(now)) {
+    if (result->status == DecodeStatus::kKey) {
+      ready.push_back(std::move(result->key));
+    } else if (result->keyPress) {
+      // A key without a key string still ends a wait for a key.
+      ready.emplace_back();
     }
-    input.erase(0, result.consumed == 0 ? 1 : result.consumed);
-    partialSince.reset();
-    if (result.status == DecodeStatus::kKey) {
-      ready.push_back(std::move(result.key));
-    } else if (result.beep) {
-      Beep();
-    }
+    if (result->beep) Beep();
   }
 }
 
@@ -337,7 +323,9 @@ bool UnixTerminal::Impl::DrainWake() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
-      if (events[i] == tty_restore::kResized) {
+      // A resize while the program was stopped went to the shell in front,
+      // so the size is read again on every resume as well.
+      if (events[i] == tty_restore::kResized || events[i] == tty_restore::kContinued) {
         ReadSize();
         noticeShown = false;
       }
@@ -471,7 +459,6 @@ void UnixTerminal::TakeKeys(std::vector<std::string>& presses) {
   Impl& t = *impl_;
   if (!t.started || t.ended || t.gone) return;
   if (t.DrainWake() && t.haveFrame && !t.Paint()) t.Gone();
-  t.Decode(Clock::now());
   t.ReadAvailable();
   t.Decode(Clock::now());
   for (std::string& key : t.ready)
@@ -483,9 +470,8 @@ void UnixTerminal::AwaitKeys() {
   Impl& t = *impl_;
   if (!t.started || t.ended || t.gone || !t.ready.empty()) return;
   int timeout = -1;  // nothing pending: sleep until input or a signal
-  if (t.partialSince) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*t.partialSince + kEscTimeout - Clock::now());
+  if (const auto deadline = t.input.Deadline()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
     timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
   pollfd fds[2] = {{t.fd, POLLIN, 0}, {tty_restore::WakeFd(), POLLIN, 0}};

@@ -41,6 +41,19 @@ TEST(TerminalCapsTest, CursorStyleByTerminalFamily) {
   EXPECT_TRUE(TerminalCaps::FromTerminfo("vt100", true).cursorStyle.empty());
 }
 
+// Terminals that wrap at once when the last column is written (no xenl)
+// scroll on the screen's last cell, so the renderer must know them.
+TEST(TerminalCapsTest, WrapBehaviourAtTheLastColumn) {
+  const TerminalCaps ansi = TerminalCaps::FromTerminfo("ansi", true);
+  EXPECT_TRUE(ansi.autoMargins);
+  EXPECT_FALSE(ansi.deferredWrap);
+  const TerminalCaps xterm = TerminalCaps::FromTerminfo("xterm-256color", true);
+  EXPECT_TRUE(xterm.autoMargins);
+  EXPECT_TRUE(xterm.deferredWrap);
+  EXPECT_TRUE(TerminalCaps::FromTerminfo("linux", false).deferredWrap);
+  EXPECT_TRUE(TerminalCaps::FromTerminfo("no-such-term", true).deferredWrap);
+}
+
 TEST(TerminalCapsTest, PaddingIsStripped) {
   // vt220: smacs=\E(0$<2>, rmacs=\E(B$<4>
   TerminalCaps caps = TerminalCaps::FromTerminfo("vt220", true);

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_session.h"
@@ -33,6 +35,30 @@ PtyOptions FromShell(std::vector<std::string> args = {}) {
     return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
   }
   return ::testing::AssertionSuccess();
+}
+
+// The same on terminals without an alternate screen (the Linux console, ansi).
+::testing::AssertionResult EditorStartedWithoutAltScreen(PtySession& session) {
+  const bool taken =
+      session.WaitFor([](const PtySession& s) { return s.KeyboardRaw(); }, kStartTimeout) &&
+      session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout);
+  if (!taken || !session.WaitForScreenStable()) {
+    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+PtyOptions OnTerminal(std::string term) {
+  PtyOptions options;
+  options.term = std::move(term);
+  return options;
+}
+
+void QuitWithEsc(PtySession& session) {
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << "Esc did not end the editor:\n" << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
 }
 
 void ExpectEarlierContentBack(const PtySession& session) {
@@ -151,6 +177,114 @@ TEST(ShellE2eTest, ForeignSequencesAreNotEsc) {
   const auto status = session.WaitForExit();
   ASSERT_TRUE(status) << "Esc did not end the editor:\n" << session.ScreenDump();
   EXPECT_TRUE(status->ExitedWith(0)) << *status;
+}
+
+// A slow link or a busy multiplexer may deliver a key's sequence in two
+// pieces. In typing mode a piece read as keys of its own would type into the
+// picture, so each piece here comes well after the short Esc wait.
+TEST(ShellE2eTest, ASequenceSplitAcrossReadsIsStillOneKey) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"t"});
+  ASSERT_TRUE(session.WaitForText(25, 40, "T")) << session.ScreenDump();
+
+  const auto sendSplit = [&session](std::string_view first, std::string_view rest) {
+    session.Send(first);
+    session.PumpFor(Millis{300});
+    session.Send(rest);
+  };
+  sendSplit("\x1b[1", "5~");  // F5: nothing
+  sendSplit("\x1b[", "B");    // down
+  sendSplit("\x1bO", "C");    // right, in application mode
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.CursorPos() == ScreenPos{2, 2};
+  })) << session.ScreenDump();
+  sendSplit("\xe2\x96", "\x91");  // a shade character typed, split inside its UTF-8
+  ASSERT_TRUE(session.WaitForText(2, 2, "\u2591")) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(1), "") << session.ScreenDump();
+  EXPECT_EQ(session.RowText(2), " \u2591");
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{2, 3}));
+
+  // An Esc after a fragment that never finished still ends the editor.
+  session.Send("\x1b[1");
+  session.PumpFor(Millis{300});
+  QuitWithEsc(session);
+}
+
+// The help screen waits for any key press. Keys that the program has no key
+// string for still end the wait; what the terminal sends on its own does not.
+TEST(ShellE2eTest, KeysWithoutAKeyStringCloseTheHelp) {
+  PtySession session(FromShell());
+  ASSERT_TRUE(EditorStarted(session));
+  const std::string before = session.Snapshot();
+  const std::string_view presses[] = {
+      "\x1b[25~",                 // F13
+      std::string_view("\0", 1),  // Ctrl+Space
+      "\xe2\x82\xac",             // a character with no code page 437 form
+      "\x1b\r",                   // Alt+Enter
+  };
+  for (const std::string_view press : presses) {
+    SCOPED_TRACE("press \"" + std::string(press) + "\"");
+    session.SendKeys({Key::kF1});
+    ASSERT_TRUE(session.WaitForText(3, 12, "Glyphsmith help")) << session.ScreenDump();
+    session.SendKeys({"\x1b[I", "\x1b[M !!", "\x1b[12;40R"});  // focus, mouse, cursor report
+    ASSERT_TRUE(session.WaitForScreenStable());
+    ASSERT_EQ(session.Text(3, 12, 15), "Glyphsmith help") << "closed by a report";
+    session.SendKeys({press});
+    ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == before; }))
+        << "the help did not close:\n"
+        << session.ScreenDump();
+  }
+  QuitWithEsc(session);
+}
+
+// Shift+F1 to Shift+F4 are the trap keys too; the Linux console and rxvt send
+// them as VT220 numbers that xterm uses for F13 and up. (rxvt's Shift+F1 and
+// Shift+F2 are its F11 and F12 and cannot reach a trap.)
+TEST(ShellE2eTest, ShiftedFunctionKeysOpenTheDialogsOnTheLinuxConsoleAndRxvt) {
+  struct Press {
+    std::string_view key;
+    int row;
+    int col;
+    std::string_view title;
+    std::string_view close;
+  };
+  struct Terminal {
+    const char* term;
+    std::vector<Press> presses;
+  };
+  const Terminal terminals[] = {
+      {"linux",
+       {{"\x1b[25~", 3, 12, "Glyphsmith help", "\x1b[15~"},
+        {"\x1b[28~", 11, 29, "Choose background color", Key::kEnter}}},
+      {"rxvt",
+       {{"\x1b[25~", 11, 29, "Choose background color", Key::kEnter},
+        {"\x1b[26~", 4, 31, "Choose custom brush", Key::kEnter}}},
+  };
+  for (const Terminal& terminal : terminals) {
+    SCOPED_TRACE(terminal.term);
+    PtySession session(OnTerminal(terminal.term));
+    ASSERT_TRUE(EditorStartedWithoutAltScreen(session));
+    const std::string before = session.Snapshot();
+    for (const Press& press : terminal.presses) {
+      SCOPED_TRACE(std::string(press.title));
+      session.SendKeys({press.key});
+      ASSERT_TRUE(session.WaitForText(press.row, press.col, press.title)) << session.ScreenDump();
+      session.SendKeys({press.close});
+      ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == before; }))
+          << session.ScreenDump();
+    }
+    QuitWithEsc(session);
+  }
+}
+
+// A terminal that wraps as soon as the last column is written (ansi) would
+// scroll the whole screen at (25, 80), so that cell is left unwritten there.
+TEST(ShellE2eTest, TheLastCellIsNotWrittenWhereItWouldScroll) {
+  PtySession session(OnTerminal("ansi"));
+  ASSERT_TRUE(EditorStartedWithoutAltScreen(session));
+  EXPECT_EQ(session.Text(25, 53, 28), "Press F1 for help, Esc exit ") << session.ScreenDump();
+  QuitWithEsc(session);
 }
 
 TEST(ShellE2eTest, SigtermGivesTheTerminalBack) {
