@@ -598,5 +598,34 @@ TEST(FrameRendererTest, LineDrawingAndAsciiWithoutUnicode) {
   }
 }
 
+// On a terminal that wraps at once in the last column, writing the last cell
+// of the screen would scroll it; such terminals never get that cell, while
+// terminals with a deferred wrap do.
+TEST(FrameRendererTest, TheLastCellIsSkippedOnlyWhereWritingItWouldScroll) {
+  struct Case {
+    const char* name;
+    bool deferredWrap;
+    bool lastCellSent;
+  };
+  for (const Case& c : {Case{"deferred wrap", true, true}, Case{"immediate wrap", false, false}}) {
+    SCOPED_TRACE(c.name);
+    TerminalCaps caps = XtermCaps();
+    caps.autoMargins = true;
+    caps.deferredWrap = c.deferredWrap;
+    FrameRenderer renderer(caps);
+    PageCells page = BlankPage();
+    Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 1, .cursorVisible = true};
+    std::string out;
+    renderer.Render(frame, out);
+
+    page[CellOffset(25, 80)] = Cell{'X', 0x1E};
+    page[CellOffset(25, 79)] = Cell{'Y', 0x1E};
+    out.clear();
+    renderer.Render(frame, out);
+    EXPECT_NE(out.find('Y'), std::string::npos) << "the cell before it is always sent";
+    EXPECT_EQ(out.find('X') != std::string::npos, c.lastCellSent);
+  }
+}
+
 }  // namespace
 }  // namespace glyphsmith::console
