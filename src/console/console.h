@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ class Console {
     screen_.SetCursorShape(visible, start, stop);
   }
   void PutText(std::string_view text) { screen_.PutText(text); }
+  // PutText of the one-character text holding `code`.
+  void PutChar(std::uint8_t code) {
+    const char c = static_cast<char>(code);
+    screen_.PutText(std::string_view(&c, 1));
+  }
   void PutLine(std::string_view text) { screen_.PutLine(text); }
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorCol() const { return screen_.CursorCol(); }

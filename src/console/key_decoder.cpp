@@ -340,28 +340,36 @@ KeyDialect KeyDialectFor(std::string_view term) {
 
 void KeyInput::Receive(std::string_view bytes, Clock::time_point at) {
   if (bytes.empty()) return;
+  bytes_.erase(0, start_);
+  start_ = 0;
   bytes_.append(bytes);
   lastArrival_ = at;
 }
 
 std::optional<DecodeResult> KeyInput::Next(Clock::time_point now) {
-  if (bytes_.empty()) return std::nullopt;
-  DecodeResult result = DecodeKey(bytes_, false, dialect_);
+  const std::string_view pending = Pending();
+  if (pending.empty()) return std::nullopt;
+  DecodeResult result = DecodeKey(pending, false, dialect_);
   if (result.status == DecodeStatus::kPartial) {
     const auto wait = result.escAmbiguous ? kEscTimeout : kFragmentTimeout;
     if (now - lastArrival_ < wait) return std::nullopt;
-    result = DecodeKey(bytes_, true, dialect_);
+    result = DecodeKey(pending, true, dialect_);
     // Every partial is decided once timed out; should one not be, its first
     // byte goes, so the input always moves on.
     if (result.status == DecodeStatus::kPartial) result = Dropped(1);
   }
-  bytes_.erase(0, result.consumed);
+  start_ += result.consumed;
+  if (start_ == bytes_.size()) {
+    bytes_.clear();
+    start_ = 0;
+  }
   return result;
 }
 
 std::optional<KeyInput::Clock::time_point> KeyInput::Deadline() const {
-  if (bytes_.empty()) return std::nullopt;
-  const DecodeResult result = DecodeKey(bytes_, false, dialect_);
+  const std::string_view pending = Pending();
+  if (pending.empty()) return std::nullopt;
+  const DecodeResult result = DecodeKey(pending, false, dialect_);
   if (result.status != DecodeStatus::kPartial) return lastArrival_;
   return lastArrival_ + (result.escAmbiguous ? kEscTimeout : kFragmentTimeout);
 }

@@ -75,8 +75,14 @@ class KeyInput {
   std::optional<Clock::time_point> Deadline() const;
 
  private:
+  std::string_view Pending() const { return std::string_view(bytes_).substr(start_); }
+
   KeyDialect dialect_;
+  // Decoded bytes are passed over rather than erased one key at a time, so a
+  // paste of thousands of keys is decoded in linear time; the buffer is
+  // compacted when more bytes arrive.
   std::string bytes_;
+  std::size_t start_ = 0;
   Clock::time_point lastArrival_{};
 };
 

@@ -50,7 +50,7 @@ struct Row {
   Mod mod;
 };
 
-constexpr Row kRows[] = {
+constexpr Row kSequenceRows[] = {
     // VT100 and xterm cursor keys, in normal (CSI) and application (SS3) mode.
     {"\x1b[A", kUp, Mod::kNone},
     {"\x1b[B", kDown, Mod::kNone},
@@ -210,7 +210,7 @@ void AddShiftedFunctionKey(std::vector<KeySequence>& out, const ShiftedFunctionK
 
 std::vector<KeySequence> BuildTable(KeyDialect dialect) {
   std::vector<KeySequence> table;
-  for (const Row& row : kRows)
+  for (const Row& row : kSequenceRows)
     AddRow(table, row.bytes, row.key, row.mod);
   for (const NumberedKey& numbered : kNumberedKeys) {
     for (const NumberedSuffix& suffix : kNumberedSuffixes) {

@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "errors/failure.h"
@@ -13,10 +14,6 @@ constexpr std::size_t kTrapCount = 4;
 // F1-F4 plain, with Shift, with Ctrl and with Alt: four runs of consecutive
 // scan codes, each starting at its F1.
 constexpr int kTrapRunStarts[] = {59, 84, 94, 104};
-
-bool IsDue(bool armed, bool suspended, bool pressed, bool hasHandler) {
-  return armed && !suspended && pressed && hasHandler;
-}
 
 }  // namespace
 
@@ -101,28 +98,18 @@ void Keyboard::DisableKeyTrap(int n) {
 }
 
 bool Keyboard::TrapDue() const {
-  for (const Trap& trap : traps_) {
-    if (IsDue(trap.armed, trap.suspended, trap.pressed, static_cast<bool>(trap.handler))) {
-      return true;
-    }
-  }
-  return false;
+  return std::any_of(traps_.begin(), traps_.end(), [](const Trap& trap) { return trap.due(); });
 }
 
 void Keyboard::ServiceKeyTraps() {
   TakeWaitingKeys();
-  std::size_t chosen = kTrapCount;
-  for (std::size_t i = 0; i < kTrapCount; ++i) {
-    const Trap& trap = traps_[i];
-    if (IsDue(trap.armed, trap.suspended, trap.pressed, static_cast<bool>(trap.handler))) {
-      chosen = i;
-      break;
-    }
-  }
-  if (chosen == kTrapCount) return;
+  // The lowest key number first.
+  const auto chosen =
+      std::find_if(traps_.begin(), traps_.end(), [](const Trap& trap) { return trap.due(); });
+  if (chosen == traps_.end()) return;
 
-  traps_[chosen].pressed = false;
-  traps_[chosen].suspended = true;
+  chosen->pressed = false;
+  chosen->suspended = true;
 
   // The handler may rebind, disarm or re-arm any trap, its own included, so the
   // call runs on a copy and the trap is looked at again only afterwards. The
@@ -132,8 +119,8 @@ void Keyboard::ServiceKeyTraps() {
     ~EndSuspension() {
       if (trap.armed) trap.suspended = false;
     }
-  } endSuspension{traps_[chosen]};
-  const Handler handler = traps_[chosen].handler;
+  } endSuspension{*chosen};
+  const Handler handler = chosen->handler;
   handler();
 }
 

@@ -50,6 +50,8 @@ class Keyboard {
     bool suspended = false;
     bool pressed = false;
     Handler handler;
+    // ServiceKeyTraps would run it now.
+    bool due() const { return armed && !suspended && pressed && handler; }
   };
 
   // Takes every waiting press from the source; returns how many arrived.

@@ -120,7 +120,7 @@ void TextScreen::PutText(std::string_view text) {
 void TextScreen::PutLine(std::string_view text) {
   PutText(text);
   LineBreak();
-  Touch();
+  Touch();  // the break moves the cursor even after an empty text
 }
 
 int TextScreen::CursorRow() const {

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_names.h"
 #include "dialogs/framed_panel.h"
+#include "dialogs/function_key_traps.h"
 #include "editor/status_line.h"
 #include "errors/step.h"
 
@@ -27,11 +29,7 @@ constexpr int kGridCol = 32;
 constexpr int kGridRows = 16;
 constexpr int kGridCols = 16;
 
-const std::string kUpArrow("\0H", 2);
-const std::string kDownArrow("\0P", 2);
-const std::string kLeftArrow("\0K", 2);
-const std::string kRightArrow("\0M", 2);
-constexpr std::string_view kEnter = "\r";
+namespace keys = console::keys;
 
 using CharSet = std::array<bool, 256>;
 
@@ -62,10 +60,7 @@ void ChooseBrush(Editor& editor) {
     st.cursorMark.row = static_cast<std::int16_t>(con.CursorRow());
   });
   // 2. No other dialog may open over this one.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.DisableKeyTrap(n);
-  });
+  RunStep([&] { DisarmFunctionKeys(con); });
   // 3.
   RunStep([&] { con.CopyPage(0, 1); });
   // 4. Background 12 shows as red.
@@ -88,7 +83,7 @@ void ChooseBrush(Editor& editor) {
       if (n == 256) continue;
       const auto code = static_cast<std::uint8_t>(n);
       RunStep([&] {
-        if (!excluded[code]) con.PutText(std::string(1, static_cast<char>(code)));
+        if (!excluded[code]) con.PutChar(code);
       });
       RunStep([&] {
         if (code == st.pen.brush) {
@@ -105,32 +100,29 @@ void ChooseBrush(Editor& editor) {
     RunStep([&] { st.lastKey = con.PollKey(); });
     if (st.lastKey.empty()) continue;
     RunStep([&] {
-      if (st.lastKey == kUpArrow && con.CursorRow() > kFirstRow)
+      if (st.lastKey == keys::kUp && con.CursorRow() > kFirstRow)
         con.MoveCursor(con.CursorRow() - 1, con.CursorCol());
     });
     RunStep([&] {
-      if (st.lastKey == kDownArrow && con.CursorRow() < kLastRow)
+      if (st.lastKey == keys::kDown && con.CursorRow() < kLastRow)
         con.MoveCursor(con.CursorRow() + 1, con.CursorCol());
     });
     RunStep([&] {
-      if (st.lastKey == kLeftArrow && con.CursorCol() > kFirstCol)
+      if (st.lastKey == keys::kLeft && con.CursorCol() > kFirstCol)
         con.MoveCursor(con.CursorRow(), con.CursorCol() - 1);
     });
     RunStep([&] {
-      if (st.lastKey == kRightArrow && con.CursorCol() < kLastCol)
+      if (st.lastKey == keys::kRight && con.CursorCol() < kLastCol)
         con.MoveCursor(con.CursorRow(), con.CursorCol() + 1);
     });
     RunStep([&] {
-      if (st.lastKey != kEnter) return;
+      if (st.lastKey != keys::kEnter) return;
       st.pen.brush = static_cast<std::uint8_t>(con.CellChar(con.CursorRow(), con.CursorCol()));
       done = true;
     });
   }
   // 11.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.EnableKeyTrap(n);
-  });
+  RunStep([&] { ArmFunctionKeys(con); });
   // 12.
   RunStep([&] { con.CopyPage(1, 0); });
   // 13.

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_names.h"
 #include "dialogs/framed_panel.h"
+#include "dialogs/function_key_traps.h"
 #include "editor/status_line.h"
 #include "errors/step.h"
 
@@ -56,9 +58,7 @@ constexpr ChooserConstants kBackground{
 
 constexpr std::string_view kDiamond = "\x04";
 
-const std::string kLeftArrow("\0K", 2);
-const std::string kRightArrow("\0M", 2);
-constexpr std::string_view kEnter = "\r";
+namespace keys = console::keys;
 
 // The keys read the colour under the cursor, so the cursor must start on a
 // swatch even when the pen holds a value without one (a blinking foreground
@@ -76,10 +76,7 @@ void RunColourChooser(Editor& editor, const ChooserConstants& k) {
   bool done = false;  // raised by Enter; it lives for one run only
 
   // 1. No other dialog may open over this one.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.DisableKeyTrap(n);
-  });
+  RunStep([&] { DisarmFunctionKeys(con); });
   // 2.
   RunStep([&] {
     st.cursorMark.col = static_cast<std::int16_t>(con.CursorCol());
@@ -117,26 +114,23 @@ void RunColourChooser(Editor& editor, const ChooserConstants& k) {
     RunStep([&] { st.lastKey = con.PollKey(); });
     if (st.lastKey.empty()) continue;
     RunStep([&] {
-      if (st.lastKey != kLeftArrow) return;
+      if (st.lastKey != keys::kLeft) return;
       const int attr = con.CellAttr(con.CursorRow(), con.CursorCol());
       if (attr > 0) con.MoveCursor(k.swatchRow, con.CursorCol() - 2);
     });
     RunStep([&] {
-      if (st.lastKey != kRightArrow) return;
+      if (st.lastKey != keys::kRight) return;
       const int attr = con.CellAttr(con.CursorRow(), con.CursorCol());
       if (attr < k.highestColour) con.MoveCursor(k.swatchRow, con.CursorCol() + 2);
     });
     RunStep([&] {
-      if (st.lastKey != kEnter) return;
+      if (st.lastKey != keys::kEnter) return;
       chosen = static_cast<std::int16_t>(con.CellAttr(con.CursorRow(), con.CursorCol()));
       done = true;
     });
   }
   // 10.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.EnableKeyTrap(n);
-  });
+  RunStep([&] { ArmFunctionKeys(con); });
   // 11.
   RunStep([&] { con.CopyPage(1, 0); });
   // 12. Rewritten even when nothing changed.

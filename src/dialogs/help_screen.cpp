@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dialogs/framed_panel.h"
+#include "dialogs/function_key_traps.h"
 #include "errors/step.h"
 
 namespace glyphsmith {
@@ -50,10 +51,7 @@ void ShowHelp(Editor& editor) {
   const EditorState& st = editor.state;
 
   // 1. No other dialog may open over this one.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.DisableKeyTrap(n);
-  });
+  RunStep([&] { DisarmFunctionKeys(con); });
   // 2.
   RunStep([&] { con.CopyPage(0, 1); });
   // 3.
@@ -102,10 +100,7 @@ void ShowHelp(Editor& editor) {
   // 10. The mark the dispatcher last set, not the cursor as F1 found it.
   RunStep([&] { con.MoveCursor(st.cursorMark.row, st.cursorMark.col); });
   // 11.
-  RunStep([&] {
-    for (int n = 1; n <= 4; ++n)
-      con.EnableKeyTrap(n);
-  });
+  RunStep([&] { ArmFunctionKeys(con); });
 }
 
 }  // namespace glyphsmith

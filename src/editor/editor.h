@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.h"
 #include "editor/editor_state.h"
 
@@ -15,5 +17,11 @@ struct Editor {
   console::Console& console;
   EditorState state;
 };
+
+// Where the cursor stands, as CursorRow and CursorCol report it.
+inline Position CursorPosition(const console::Console& console) {
+  return {static_cast<std::int16_t>(console.CursorRow()),
+          static_cast<std::int16_t>(console.CursorCol())};
+}
 
 }  // namespace glyphsmith

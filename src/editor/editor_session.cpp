@@ -7,15 +7,6 @@
 
 namespace glyphsmith {
 
-namespace {
-
-Position CursorPosition(const console::Console& console) {
-  return {static_cast<std::int16_t>(console.CursorRow()),
-          static_cast<std::int16_t>(console.CursorCol())};
-}
-
-}  // namespace
-
 void ArmErrorTrap(Editor&) {
   // The error bar plugs in here. Until it does, the failure handler stays the
   // untrapped default, which stops the program with a report of the failure.

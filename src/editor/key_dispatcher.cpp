@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_names.h"
 #include "editor/canvas.h"
 #include "editor/editor_session.h"
 #include "editor/status_line.h"
@@ -18,14 +19,7 @@ namespace {
 // failure the error bar polls the key that takes it away into lastKey, and the
 // tests that follow the failed step see that key instead.
 
-// Extended keys: byte 0, then the PC scan code.
-constexpr std::string_view kUpKey("\0H", 2);
-constexpr std::string_view kDownKey("\0P", 2);
-constexpr std::string_view kLeftKey("\0K", 2);
-constexpr std::string_view kRightKey("\0M", 2);
-constexpr char kEscChar = 27;
-constexpr char kEnterChar = 13;
-constexpr char kBackspaceChar = 8;
+namespace keys = console::keys;
 
 constexpr int kLastRow = 24;
 constexpr int kLastCol = 80;
@@ -47,13 +41,6 @@ constexpr std::array<Stamp, 6> kStampsBeforeBrush = {{
 constexpr char kBrushKey = 'c';
 constexpr char kBlankKey = ' ';
 
-bool KeyIs(const std::string& key, std::string_view exact) {
-  return key == exact;
-}
-bool KeyIsChar(const std::string& key, char c) {
-  return key.size() == 1 && key[0] == c;
-}
-
 // The lower-case form maps only A-Z, so the comparison is made on that form of
 // a one-character key with a lower-case command letter.
 bool LowerKeyIs(const std::string& key, char command) {
@@ -61,15 +48,6 @@ bool LowerKeyIs(const std::string& key, char command) {
   char c = key[0];
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return c == command;
-}
-
-void PutChar(console::Console& console, char c) {
-  console.PutText(std::string_view(&c, 1));
-}
-
-Position CursorPosition(const console::Console& console) {
-  return {static_cast<std::int16_t>(console.CursorRow()),
-          static_cast<std::int16_t>(console.CursorCol())};
 }
 
 void MoveToMark(Editor& editor) {
@@ -121,7 +99,9 @@ void ToggleBlink(Editor& editor) {
   // 4.
   RunStep([&] { con.SetColors(st.pen.foreground, StoredBackground(st.canvas, i)); });
   // 5.
-  RunStep([&] { PutChar(con, static_cast<char>(con.CellChar(con.CursorRow(), con.CursorCol()))); });
+  RunStep([&] {
+    con.PutChar(static_cast<std::uint8_t>(con.CellChar(con.CursorRow(), con.CursorCol())));
+  });
   // 6.
   RunStep([&] {
     RecordBlink(con, st.canvas, st.cursorMark.row, st.cursorMark.col, st.pen.foreground);
@@ -174,7 +154,7 @@ void DispatchKey(Editor& editor) {
   });
   // 2. Up; row 1 wraps to row 24.
   RunStep([&] {
-    if (!KeyIs(key, kUpKey)) return;
+    if (key != keys::kUp) return;
     if (con.CursorRow() == 1) {
       con.MoveCursor(kLastRow, con.CursorCol());
     } else {
@@ -183,7 +163,7 @@ void DispatchKey(Editor& editor) {
   });
   // 3. Down; row 24 wraps to row 1.
   RunStep([&] {
-    if (!KeyIs(key, kDownKey)) return;
+    if (key != keys::kDown) return;
     if (con.CursorRow() == kLastRow) {
       con.MoveCursor(1, con.CursorCol());
     } else {
@@ -192,7 +172,7 @@ void DispatchKey(Editor& editor) {
   });
   // 4. Left; column 1 wraps to column 80 of the same row.
   RunStep([&] {
-    if (!KeyIs(key, kLeftKey)) return;
+    if (key != keys::kLeft) return;
     if (con.CursorCol() == 1) {
       con.MoveCursor(con.CursorRow(), kLastCol);
     } else {
@@ -201,7 +181,7 @@ void DispatchKey(Editor& editor) {
   });
   // 5. Right; column 80 wraps to column 1 of the same row.
   RunStep([&] {
-    if (!KeyIs(key, kRightKey)) return;
+    if (key != keys::kRight) return;
     if (con.CursorCol() == kLastCol) {
       con.MoveCursor(con.CursorRow(), 1);
     } else {
@@ -210,13 +190,13 @@ void DispatchKey(Editor& editor) {
   });
   // 6. Esc, in typing mode too; does not return.
   RunStep([&] {
-    if (KeyIsChar(key, kEscChar)) ExitEditor(editor);
+    if (key == keys::kEsc) ExitEditor(editor);
   });
   // 7. From here on the mark is the cell this key works on.
   RunStep([&] { st.cursorMark = CursorPosition(con); });
   // 8. Enter ends typing mode before the typing test, so it is never typed.
   RunStep([&] {
-    if (!KeyIsChar(key, kEnterChar)) return;
+    if (key != keys::kEnter) return;
     st.pen.typing = 0;
     ShowTypingMark(con, st.pen);
     MoveToMark(editor);
@@ -224,7 +204,7 @@ void DispatchKey(Editor& editor) {
   // 9. Typing: any one-character key but Backspace, control codes included;
   // the console acts on those as it does on any written control code.
   RunStep([&] {
-    if (st.pen.typing != 1 || key.size() != 1 || key[0] == kBackspaceChar) return;
+    if (st.pen.typing != 1 || key.size() != 1 || key == keys::kBackspace) return;
     con.PutText(key);
     st.cellDrawn = true;
   });
@@ -234,16 +214,16 @@ void DispatchKey(Editor& editor) {
     RunStep([&] {
       for (const Stamp& stamp : kStampsBeforeBrush) {
         if (LowerKeyIs(key, stamp.key)) {
-          PutChar(con, static_cast<char>(stamp.glyph));
+          con.PutChar(stamp.glyph);
           st.cellDrawn = true;
         }
       }
       if (LowerKeyIs(key, kBrushKey)) {
-        PutChar(con, static_cast<char>(st.pen.brush));
+        con.PutChar(st.pen.brush);
         st.cellDrawn = true;
       }
       if (LowerKeyIs(key, kBlankKey)) {
-        PutChar(con, ' ');
+        con.PutChar(' ');
         st.cellDrawn = true;
       }
     });
@@ -265,7 +245,7 @@ void DispatchKey(Editor& editor) {
     });
     // 10.5 Backspace moves back over the row end; it never erases.
     RunStep([&] {
-      if (!KeyIsChar(key, kBackspaceChar)) return;
+      if (key != keys::kBackspace) return;
       if (con.CursorCol() > 1) {
         con.MoveCursor(con.CursorRow(), con.CursorCol() - 1);
       } else if (con.CursorRow() > 1) {

@@ -1,5 +1,6 @@
 #include "editor/status_line.h"
 
+#include <cstdint>
 #include <string>
 
 #include "errors/step.h"
@@ -24,14 +25,10 @@ constexpr int kSwatchCol = 41;
 constexpr int kBrushMarkCol = 42;
 
 // Upper half block: its top shows the foreground, its bottom the background.
-constexpr char kSwatchGlyph = static_cast<char>(223);
+constexpr std::uint8_t kSwatchGlyph = 223;
 
 void RestorePenColours(console::Console& console, const PenState& pen) {
   console.SetColors(pen.foreground, pen.background);
-}
-
-void PutChar(console::Console& console, char c) {
-  console.PutText(std::string_view(&c, 1));
 }
 
 }  // namespace
@@ -50,33 +47,33 @@ void DrawStatusLine(console::Console& console, const PenState& pen) {
   // 2. Still in the title colours.
   RunStep([&] {
     console.MoveCursor(kStatusRow, kBrushMarkCol);
-    PutChar(console, static_cast<char>(pen.brush));
+    console.PutChar(pen.brush);
   });
   // 3.
   RunStep([&] {
     RestorePenColours(console, pen);
     console.MoveCursor(kStatusRow, kSwatchCol);
-    PutChar(console, kSwatchGlyph);
+    console.PutChar(kSwatchGlyph);
   });
 }
 
 void ShowSwatch(console::Console& console, const PenState& pen) {
   RestorePenColours(console, pen);
   console.MoveCursor(kStatusRow, kSwatchCol);
-  PutChar(console, kSwatchGlyph);
+  console.PutChar(kSwatchGlyph);
 }
 
 void ShowBrushMark(console::Console& console, const PenState& pen) {
   console.SetColors(kTitleForeground, kTitleBackground);
   console.MoveCursor(kStatusRow, kBrushMarkCol);
-  PutChar(console, static_cast<char>(pen.brush));
+  console.PutChar(pen.brush);
   RestorePenColours(console, pen);
 }
 
 void ShowTypingMark(console::Console& console, const PenState& pen) {
   console.SetColors(kTitleForeground, kTitleBackground);
   console.MoveCursor(kStatusRow, kTypingMarkCol);
-  PutChar(console, pen.typing == 1 ? 'T' : ' ');
+  console.PutChar(pen.typing == 1 ? std::uint8_t{'T'} : std::uint8_t{' '});
   RestorePenColours(console, pen);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_names.h"
 #include "console/terminal.h"
 
 namespace glyphsmith::testing {
@@ -60,18 +61,18 @@ namespace key {
 inline std::string Extended(int scan) {
   return std::string(1, '\0') + static_cast<char>(scan);
 }
-inline const std::string kUp = Extended(72);
-inline const std::string kDown = Extended(80);
-inline const std::string kLeft = Extended(75);
-inline const std::string kRight = Extended(77);
+inline const std::string kUp{console::keys::kUp};
+inline const std::string kDown{console::keys::kDown};
+inline const std::string kLeft{console::keys::kLeft};
+inline const std::string kRight{console::keys::kRight};
 inline const std::string kF1 = Extended(59);
 inline const std::string kF2 = Extended(60);
 inline const std::string kF3 = Extended(61);
 inline const std::string kF4 = Extended(62);
 inline const std::string kF5 = Extended(63);
-inline const std::string kEsc = "\x1b";
-inline const std::string kEnter = "\r";
-inline const std::string kBackspace = "\b";
+inline const std::string kEsc{console::keys::kEsc};
+inline const std::string kEnter{console::keys::kEnter};
+inline const std::string kBackspace{console::keys::kBackspace};
 }  // namespace key
 
 }  // namespace glyphsmith::testing
