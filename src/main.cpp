@@ -28,8 +28,11 @@ int RunEditor() {
     Editor editor(console);
     try {
       StartEditor(editor,
-                  {[&editor] { ShowHelp(editor); }, [&editor] { ChooseForeground(editor); },
-                   [&editor] { ChooseBackground(editor); }, [&editor] { ChooseBrush(editor); }});
+                  {.functionKeys = {[&editor] { ShowHelp(editor); },
+                                    [&editor] { ChooseForeground(editor); },
+                                    [&editor] { ChooseBackground(editor); },
+                                    [&editor] { ChooseBrush(editor); }},
+                   .armErrorTrap = {}});
       RunMainLoop(editor);
     } catch (const ProgramEnd& end) {
       status = end.status;

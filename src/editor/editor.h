@@ -1,11 +1,27 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 #include "console/console.h"
 #include "editor/editor_state.h"
 
 namespace glyphsmith {
+
+struct Editor;
+
+// A file command run by the dispatcher's last step. The commands live above
+// the editor and are handed in by whoever builds the program.
+using FileCommand = std::function<void(Editor&)>;
+
+// The file commands in the order the dispatcher tests their keys.
+struct FileCommands {
+  FileCommand save;        // "s"
+  FileCommand exportText;  // "x"
+  FileCommand load;        // "l"
+  FileCommand import;      // "i"
+};
 
 // The running editor: its state record and the console it draws on. There is
 // one per process; it is passed by reference, never copied.
@@ -16,6 +32,8 @@ struct Editor {
 
   console::Console& console;
   EditorState state;
+  // Empty entries match no key.
+  FileCommands fileCommands;
 };
 
 // Where the cursor stands, as CursorRow and CursorCol report it.

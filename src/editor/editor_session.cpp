@@ -1,5 +1,6 @@
 #include "editor/editor_session.h"
 
+#include "console/screen_pages.h"
 #include "editor/canvas.h"
 #include "editor/key_dispatcher.h"
 #include "editor/status_line.h"
@@ -7,19 +8,16 @@
 
 namespace glyphsmith {
 
-void ArmErrorTrap(Editor&) {
-  // The error bar plugs in here. Until it does, the failure handler stays the
-  // untrapped default, which stops the program with a report of the failure.
-}
-
-void StartEditor(Editor& editor, FunctionKeyHandlers handlers) {
+void StartEditor(Editor& editor, EditorWiring wiring) {
   console::Console& con = editor.console;
   EditorState& st = editor.state;
 
   // 1. The cursor as found, put back at exit.
   RunStep([&] { st.startCursor = CursorPosition(con); });
   // 2. From here on every failure goes to the error trap.
-  RunStep([&] { ArmErrorTrap(editor); });
+  RunStep([&] {
+    if (wiring.armErrorTrap) wiring.armErrorTrap();
+  });
   // 3.
   RunStep([&] {
     st.pen.foreground = 1;
@@ -43,7 +41,7 @@ void StartEditor(Editor& editor, FunctionKeyHandlers handlers) {
     st.cellDrawn = false;
   });
   // 7. The screen found at start-up is kept on page 2 for the exit.
-  RunStep([&] { con.CopyPage(0, 2); });
+  RunStep([&] { con.CopyPage(console::kShownPage, console::kStartScreenPage); });
   // 8. Blanks in 1 on 0: the picture area shows black.
   RunStep([&] { con.ClearScreen(); });
   // 9.
@@ -62,7 +60,7 @@ void StartEditor(Editor& editor, FunctionKeyHandlers handlers) {
     for (int n = 1; n <= 4; ++n)
       con.EnableKeyTrap(n);
     for (int n = 1; n <= 4; ++n) {
-      con.SetKeyTrapHandler(n, std::move(handlers[static_cast<std::size_t>(n - 1)]));
+      con.SetKeyTrapHandler(n, std::move(wiring.functionKeys[static_cast<std::size_t>(n - 1)]));
     }
   });
   // 13.
@@ -82,16 +80,6 @@ void RunMainLoop(Editor& editor) {
       if (!st.lastKey.empty()) DispatchKey(editor);
     });
   }
-}
-
-void ExitEditor(Editor& editor) {
-  console::Console& con = editor.console;
-  // 1. The screen found at start-up comes back.
-  con.CopyPage(2, 0);
-  // 2.
-  con.MoveCursor(editor.state.startCursor.row, editor.state.startCursor.col);
-  // 3. The picture is not saved and nothing is asked.
-  throw ProgramEnd{0};
 }
 
 }  // namespace glyphsmith

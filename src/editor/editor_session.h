@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "console/keyboard.h"
 #include "editor/editor.h"
@@ -10,14 +11,17 @@ namespace glyphsmith {
 // The dialogs bound to F1-F4 at start-up, in key order.
 using FunctionKeyHandlers = std::array<console::Keyboard::Handler, 4>;
 
+// What start-up connects that lives above the editor: the dialogs of F1-F4
+// and the error trap, armed at step 2. Until the trap is armed, a failure
+// stops the program with a report.
+struct EditorWiring {
+  FunctionKeyHandlers functionKeys;
+  std::function<void()> armErrorTrap;
+};
+
 // The start-up sequence; returns when the editor is ready.
-void StartEditor(Editor& editor, FunctionKeyHandlers handlers);
+void StartEditor(Editor& editor, EditorWiring wiring);
 // Polls and dispatches keys for ever; the program ends by ProgramEnd.
 [[noreturn]] void RunMainLoop(Editor& editor);
-// Puts the screen found at start-up back and ends the program (status 0).
-[[noreturn]] void ExitEditor(Editor& editor);
-// Hand-over point for the error trap; until it is built, failures after
-// start-up stop the program with a report.
-void ArmErrorTrap(Editor& editor);
 
 }  // namespace glyphsmith

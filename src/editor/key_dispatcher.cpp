@@ -7,7 +7,7 @@
 
 #include "console/key_names.h"
 #include "editor/canvas.h"
-#include "editor/editor_session.h"
+#include "editor/exit_editor.h"
 #include "editor/status_line.h"
 #include "errors/step.h"
 
@@ -114,28 +114,25 @@ void ToggleBlink(Editor& editor) {
   });
 }
 
-// The file commands plug in here: save "s", export "x", load "l", import "i".
-// Each is tested in turn on lastKey as it stands then, so a command whose last
-// error bar was taken away with "l" goes on into the load. Until a command is
-// built its entry has no handler and its key matches nothing.
-using FileCommand = void (*)(Editor&);
+// The file commands: save "s", export "x", load "l", import "i". Each is
+// tested in turn on lastKey as it stands then, so a command whose last error
+// bar was taken away with "l" goes on into the load.
 struct FileCommandKey {
   char key;
-  FileCommand run;
+  FileCommand FileCommands::*run;
 };
 constexpr std::array<FileCommandKey, 4> kFileCommands = {{
-    {'s', nullptr},
-    {'x', nullptr},
-    {'l', nullptr},
-    {'i', nullptr},
+    {'s', &FileCommands::save},
+    {'x', &FileCommands::exportText},
+    {'l', &FileCommands::load},
+    {'i', &FileCommands::import},
 }};
 
 void RunFileCommand(Editor& editor) {
   for (const FileCommandKey& command : kFileCommands) {
     RunStep([&] {
-      if (command.run != nullptr && LowerKeyIs(editor.state.lastKey, command.key)) {
-        command.run(editor);
-      }
+      const FileCommand& run = editor.fileCommands.*command.run;
+      if (run && LowerKeyIs(editor.state.lastKey, command.key)) run(editor);
     });
   }
 }

@@ -1,4 +1,5 @@
 #include "editor/editor_session.h"
+#include "editor/exit_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct Session {
     for (int n = 1; n <= 4; ++n) {
       handlers[static_cast<std::size_t>(n - 1)] = [this, n] { opened.push_back(n); };
     }
-    StartEditor(editor, std::move(handlers));
+    StartEditor(editor, {std::move(handlers), {}});
   }
 
   FakeTerminal terminal;
