@@ -3,9 +3,11 @@
 #include <stdexcept>
 
 #include "console/console.h"
+#include "console/screen_pages.h"
 #include "console/unix_terminal.h"
 #include "dialogs/brush_chooser.h"
 #include "dialogs/colour_chooser.h"
+#include "dialogs/error_trap.h"
 #include "dialogs/help_screen.h"
 #include "editor/editor.h"
 #include "editor/editor_session.h"
@@ -26,21 +28,22 @@ int RunEditor() {
     console::UnixTerminal terminal;
     console::Console console(terminal);
     Editor editor(console);
+    ErrorTrap trap(editor);
     try {
       StartEditor(editor,
-                  {.functionKeys = {[&editor] { ShowHelp(editor); },
-                                    [&editor] { ChooseForeground(editor); },
-                                    [&editor] { ChooseBackground(editor); },
-                                    [&editor] { ChooseBrush(editor); }},
-                   .armErrorTrap = {}});
+                  {.functionKeys = {
+                       [&editor] { ShowHelp(editor); }, [&editor] { ChooseForeground(editor); },
+                       [&editor] { ChooseBackground(editor); }, [&editor] { ChooseBrush(editor); }},
+                   .armErrorTrap = [&trap] { ArmErrorTrap(trap); }});
       RunMainLoop(editor);
     } catch (const ProgramEnd& end) {
       status = end.status;
+      if (end.discardScreen) console.CopyPage(console::kStartScreenPage, console::kShownPage);
     } catch (const UntrappedFailure& failure) {
       untrapped = failure.code;
       // The screen found at start comes back, so that only the report below
       // is left on the user's screen, not the picture.
-      console.CopyPage(2, 0);
+      console.CopyPage(console::kStartScreenPage, console::kShownPage);
     }
     console.End();
   }

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -397,6 +398,10 @@ void UnixTerminal::Impl::PrintLeftText() const {
     }
   }
   if (last < 0) return;
+  // Lines the program ended below its text (the empty line after the error
+  // report) are ended on the normal screen too: the cursor's row is where the
+  // next output would go.
+  last = std::max(last, std::min(lastFrame.cursorRow - 1, kRows));
   const bool crlf = (saved.c_oflag & OPOST) == 0 || (saved.c_oflag & ONLCR) == 0;
   std::string text;
   for (int row = first; row <= last; ++row) {

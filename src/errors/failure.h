@@ -27,6 +27,10 @@ class Failure : public std::exception {
 // terminal back.
 struct ProgramEnd {
   int status = 0;
+  // The screen as it stands is not meant to be left behind (Ctrl+C in the line
+  // editor ends the program in the middle of a prompt): the screen found at
+  // start comes back before the terminal is given back.
+  bool discardScreen = false;
 };
 
 // Thrown when a failure cannot be trapped (before the trap is armed, or while

@@ -25,13 +25,42 @@ FailureHandler* InstallFailureHandler(FailureHandler* handler);
 // Hands a failure to the installed handler.
 void ReportFailure(int code);
 
+// Where a step stands among the steps being run: its nesting depth (1 for a
+// step run outside any other step) and its number among the steps run so far
+// at that depth inside the enclosing step.
+struct StepPlace {
+  int depth = 0;
+  int number = 0;
+  friend bool operator==(const StepPlace&, const StepPlace&) = default;
+};
+
+namespace step_detail {
+// Set only while a test has scheduled a fault; RunStep pays one load otherwise.
+extern bool g_counting;
+void EnterStep();
+void LeaveStep();
+// Throws the scheduled Failure when the step ending now is the chosen one.
+void FailIfChosen();
+}  // namespace step_detail
+
 // Runs one numbered step of a procedure. A failure abandons the step where it
 // happened (what it did before stays done), goes to the failure handler, and
 // RunStep returns so that the caller goes on with its next step.
 template <typename StepBody>
 void RunStep(StepBody&& body) {
+  struct Counted {
+    bool on = step_detail::g_counting;
+    Counted() {
+      if (on) step_detail::EnterStep();
+    }
+    ~Counted() {
+      if (on) step_detail::LeaveStep();
+    }
+  };
   try {
+    Counted counted;
     std::forward<StepBody>(body)();
+    if (counted.on) step_detail::FailIfChosen();
   } catch (const Failure& failure) {
     ReportFailure(failure.code());
   } catch (const std::bad_alloc&) {
@@ -50,6 +79,19 @@ class ScopedFailureHandler {
 
  private:
   FailureHandler* previous_;
+};
+
+// Test seam: the step at `place`, counted from the scope's start, fails with
+// `code` as it ends, once (what it did stays done, its label is set). Lets
+// tests drive a failure into steps that cannot fail on their own and check the
+// label shown and where the work goes on.
+class ScopedStepFault {
+ public:
+  ScopedStepFault(StepPlace place, int code);
+  ~ScopedStepFault();
+  ScopedStepFault(const ScopedStepFault&) = delete;
+  ScopedStepFault& operator=(const ScopedStepFault&) = delete;
+  bool fired() const;
 };
 
 }  // namespace glyphsmith

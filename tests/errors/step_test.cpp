@@ -77,5 +77,34 @@ TEST(FailureMessage, NamesEveryCodeOfTheTable) {
   EXPECT_EQ(FailureMessage(1), "Unprintable error");
 }
 
+TEST(ScopedStepFault, FailsTheChosenStepAsItEndsOnceCountingPerDepth) {
+  std::vector<int> done;
+  struct Handler : FailureHandler {
+    std::vector<int>& log;
+    explicit Handler(std::vector<int>& l) : log(l) {}
+    void HandleFailure(int code) override { log.push_back(-code); }
+  } handler(done);
+  ScopedFailureHandler scope(handler);
+  {
+    // Depth 2, number 2: the second step inside the first outer step.
+    ScopedStepFault fault({2, 2}, 76);
+    RunStep([&] {
+      RunStep([&] { done.push_back(11); });
+      RunStep([&] {
+        done.push_back(12);
+        RunStep([&] { done.push_back(121); });
+      });
+      RunStep([&] { done.push_back(13); });
+    });
+    RunStep([&] {
+      RunStep([&] { done.push_back(21); });
+      RunStep([&] { done.push_back(22); });  // the same place again: no second fault
+    });
+    EXPECT_TRUE(fault.fired());
+  }
+  RunStep([&] { done.push_back(3); });
+  EXPECT_EQ(done, (std::vector<int>{11, 12, 121, -76, 13, 21, 22, 3}));
+}
+
 }  // namespace
 }  // namespace glyphsmith
