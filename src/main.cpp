@@ -13,6 +13,7 @@
 #include "editor/editor_session.h"
 #include "editor/program_entry.h"
 #include "errors/failure.h"
+#include "files/file_commands.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int RunEditor() {
     console::UnixTerminal terminal;
     console::Console console(terminal);
     Editor editor(console);
+    editor.fileCommands = MakeFileCommands();
     ErrorTrap trap(editor);
     try {
       StartEditor(editor,

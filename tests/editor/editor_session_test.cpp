@@ -1,13 +1,15 @@
 #include "editor/editor_session.h"
-#include "editor/exit_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/canvas.h"
+#include "editor/exit_editor.h"
 #include "errors/failure.h"
+#include "errors/step.h"
 #include "support/fake_terminal.h"
 
 namespace glyphsmith {
@@ -127,6 +129,75 @@ TEST(RunMainLoop, DispatchesKeysAndOpensDialogsOnlyBetweenThem) {
   EXPECT_EQ(glyphsWhenOpened, (std::vector<int>{176, 32}));
   EXPECT_EQ(static_cast<unsigned char>(s.editor.state.canvas.glyphs[0]), 176);
   EXPECT_EQ(static_cast<unsigned char>(s.editor.state.canvas.glyphs[1]), 177);
+}
+
+// Stands in for the error trap: notes each code with the label it would show.
+struct LabelledFailures final : FailureHandler {
+  explicit LabelledFailures(const EditorState& s) : state(s) {}
+  void HandleFailure(int code) override { seen.push_back({code, state.activityLabel}); }
+  const EditorState& state;
+  std::vector<std::pair<int, std::string>> seen;
+};
+
+// Every start-up step from 3 on, failing as it ends, is shown under its label
+// and start-up goes on to the end.
+TEST(StartEditor, AFailedStepShowsItsLabelAndStartUpGoesOn) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {3, "pushing data into stack"}, {4, "initializing color"},    {5, "allocating memory"},
+      {6, "allocating memory"},       {7, "allocating memory"},     {8, "allocating memory"},
+      {9, "allocating memory"},       {10, "initializing cursor"},  {11, "initializing cursor"},
+      {12, "preparing keyboard"},     {13, "waiting for keypress"},
+  };
+  for (const auto& [step, label] : cases) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    Session s;
+    LabelledFailures failures(s.editor.state);
+    ScopedFailureHandler trap(failures);
+    {
+      ScopedStepFault fault({1, step}, 7);
+      s.Start();
+      EXPECT_TRUE(fault.fired());
+    }
+    EXPECT_EQ(failures.seen, (std::vector<std::pair<int, std::string>>{{7, label}}));
+    EXPECT_EQ(s.editor.state.activityLabel, "waiting for keypress");
+    EXPECT_EQ(s.console.CellChar(25, 1), 'G');
+    s.terminal.Press(key::kF3);
+    s.console.ServiceKeyTraps();
+    EXPECT_EQ(s.opened, (std::vector<int>{3}));
+  }
+}
+
+TEST(RunMainLoop, AFailedStepIsShownAndTheLoopGoesOn) {
+  Session s;
+  s.Start();
+  LabelledFailures failures(s.editor.state);
+  ScopedFailureHandler trap(failures);
+  s.terminal.Later({"q"});
+  s.terminal.Later({"w"});
+  s.terminal.Later({key::kEsc});
+  // Step 1 of the first turn fails; the turns after it dispatch "q" and "w".
+  {
+    ScopedStepFault fault({1, 1}, 5);
+    EXPECT_THROW(RunMainLoop(s.editor), ProgramEnd);
+  }
+  EXPECT_EQ(failures.seen, (std::vector<std::pair<int, std::string>>{{5, "waiting for keypress"}}));
+  EXPECT_EQ(static_cast<unsigned char>(s.editor.state.canvas.glyphs[0]), 176);
+  EXPECT_EQ(static_cast<unsigned char>(s.editor.state.canvas.glyphs[1]), 177);
+}
+
+// Each turn services the traps before it polls: a dialog whose key is pending
+// opens before a key typed after it is dispatched.
+TEST(RunMainLoop, ServicesTrapsBeforePollingTheNextKey) {
+  Session s;
+  s.Start();
+  int seen = -1;
+  s.console.SetKeyTrapHandler(1, [&] { seen = s.console.CellChar(1, 1); });
+  s.terminal.Press(key::kF1);
+  s.terminal.Press("q");
+  s.terminal.Later({key::kEsc});
+  EXPECT_THROW(RunMainLoop(s.editor), ProgramEnd);
+  EXPECT_EQ(seen, 32) << "the dialog ran after the stamp";
+  EXPECT_EQ(static_cast<unsigned char>(s.editor.state.canvas.glyphs[0]), 176);
 }
 
 TEST(ExitEditor, PutsTheScreenAndCursorFoundAtStartBack) {

@@ -363,6 +363,27 @@ TEST_F(DispatchKeyTest, ColourPickFromAShortLayerKeepsThePen) {
   EXPECT_EQ(Cursor(), (Position{1, 20}));
 }
 
+// A short foreground layer fails the toggle's read (f stays 0) and its
+// recording; the cell is still redrawn in the toggled colour 16 on its stored
+// background, and the pen and the cursor come back.
+TEST_F(DispatchKeyTest, BlinkToggleOnAShortLayerFailsTwiceAndPutsThePenBack) {
+  ExpectFailures({5, 5});
+  state().pen.foreground = 4;
+  state().pen.background = 2;
+  MoveTo(3, 40);
+  Dispatch("r");
+  canvas().foreCodes.resize(10);
+  state().pen.foreground = 9;
+  MoveTo(3, 40);
+  Dispatch("b");
+  EXPECT_EQ(Char(3, 40), 219);
+  EXPECT_EQ(Attr(3, 40), AttrOf(16, 2));
+  EXPECT_EQ(StoredGlyph(3, 40), 219) << "the glyph was recorded before the failure";
+  EXPECT_EQ(state().pen.foreground, 9);
+  EXPECT_EQ(console_.screen().foreground(), 9);
+  EXPECT_EQ(Cursor(), (Position{3, 40}));
+}
+
 // After a failure the error bar leaves the key that took it away in lastKey,
 // and the dispatcher's later tests are made on that key.
 TEST_F(DispatchKeyTest, TestsAfterAFailureSeeTheKeyThatTookTheBarAway) {
