@@ -14,6 +14,7 @@
 #include "editor/program_entry.h"
 #include "errors/failure.h"
 #include "files/file_commands.h"
+#include "files/unix_host_file.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ int RunEditor() {
     console::UnixTerminal terminal;
     console::Console console(terminal);
     Editor editor(console);
-    editor.fileCommands = MakeFileCommands();
+    // Destroyed as the program ends, a quit from the error bar included, which
+    // drops a safe replacement still in progress: the old file stays as it was.
+    UnixHostFile file;
+    editor.fileCommands = MakeFileCommands(file);
     ErrorTrap trap(editor);
     try {
       StartEditor(editor,

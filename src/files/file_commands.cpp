@@ -1,9 +1,10 @@
 #include "files/file_commands.h"
 
-#include <string>
 #include <string_view>
 
 #include "files/file_prompt.h"
+#include "files/picture_file.h"
+#include "files/text_export.h"
 
 namespace glyphsmith {
 
@@ -21,11 +22,11 @@ FileCommand PromptOnly(std::string_view promptText) {
 
 }  // namespace
 
-FileCommands MakeFileCommands() {
+FileCommands MakeFileCommands(HostFile& file) {
   return {
-      .save = PromptOnly(kSavePrompt),
-      .exportText = PromptOnly(kExportPrompt),
-      .load = PromptOnly(kLoadPrompt),
+      .save = [&file](Editor& editor) { SavePicture(editor, file); },
+      .exportText = [&file](Editor& editor) { ExportText(editor, file); },
+      .load = [&file](Editor& editor) { LoadPicture(editor, file); },
       .import = PromptOnly(kImportPrompt),
   };
 }

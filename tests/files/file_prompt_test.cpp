@@ -7,6 +7,7 @@
 
 #include "editor/editor_fixture.h"
 #include "files/file_commands.h"
+#include "support/fake_host_file.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -21,8 +22,9 @@ std::string RowText(const console::PageCells& page, int row, int from, int to) {
 // The editor with its file commands and a picture drawn; the cursor on (6, 9).
 class FilePromptTest : public EditorTest {
  protected:
+  FakeHostFile files_;
   void SetUp() override {
-    editor_.fileCommands = MakeFileCommands();
+    editor_.fileCommands = MakeFileCommands(files_);
     DispatchEach({"r", "q", key::kRight, "w"});
     MoveTo(6, 9);
   }
@@ -38,6 +40,8 @@ TEST_F(FilePromptTest, EachCommandKeyOpensItsPromptInTheBar) {
   for (const Case& c : {Case{"s", "Save filename: "}, Case{"X", "Export filename: "},
                         Case{"l", "Load filename: "}, Case{"I", "Import filename: "}}) {
     SCOPED_TRACE(c.key);
+    files_.files["ab"] = std::string(1920, ' ') + "\r\n" + std::string(1920, 'k') + "\r\n" +
+                         std::string(1920, 'd') + "\r\n";
     terminal_.Type("ab");
     terminal_.Later({key::kEnter});  // arrives after the bar was shown with "ab"
     Dispatch(c.key);

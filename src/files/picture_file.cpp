@@ -1,0 +1,124 @@
+#include "files/picture_file.h"
+
+#include <string>
+
+#include "console/screen_pages.h"
+#include "editor/canvas.h"
+#include "editor/status_line.h"
+#include "errors/step.h"
+#include "files/file_prompt.h"
+
+namespace glyphsmith {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The layer is written as held, whatever its length, with its line end in the
+// same write: one step, one bar at most.
+void WriteLayer(HostFile& file, const std::string& layer) {
+  std::string line;
+  line.reserve(layer.size() + kLineEnd.size());
+  line.append(layer).append(kLineEnd);
+  file.Write(line);
+}
+
+}  // namespace
+
+void SavePicture(Editor& editor, HostFile& file) {
+  EditorState& st = editor.state;
+  Position promptCursor;
+  std::string name;
+  // 1.
+  RunStep([&] { name = PromptFileName(editor, promptCursor, kSavePrompt); });
+  // 2. An empty name goes straight to step 9.
+  if (!name.empty()) {
+    // 3.
+    RunStep([&] {
+      st.activityLabel = "creating file";
+      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+    });
+    // 4.
+    RunStep([&] { st.activityLabel = "writing to file"; });
+    // 5.
+    RunStep([&] { WriteLayer(file, st.canvas.glyphs); });
+    // 6.
+    RunStep([&] { WriteLayer(file, st.canvas.foreCodes); });
+    // 7.
+    RunStep([&] { WriteLayer(file, st.canvas.backCodes); });
+    // 8.
+    RunStep([&] {
+      st.activityLabel = "closing file";
+      file.Close();
+    });
+  }
+  // 9.
+  RunStep([&] { editor.console.CopyPage(console::kDialogPage, console::kShownPage); });
+  // 10.
+  EndFileCommand(editor, promptCursor);
+}
+
+void LoadPicture(Editor& editor, HostFile& file) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  Position promptCursor;
+  std::string name;
+  // 1.
+  RunStep([&] { name = PromptFileName(editor, promptCursor, kLoadPrompt); });
+  // 2.
+  if (name.empty()) {
+    RunStep([&] { con.CopyPage(console::kDialogPage, console::kShownPage); });
+    // 15.
+    EndFileCommand(editor, promptCursor);
+    return;
+  }
+  // 3.
+  RunStep([&] {
+    st.activityLabel = "opening file";
+    file.OpenForReading(name);
+  });
+  // 4.
+  RunStep([&] { st.activityLabel = "reading from file"; });
+  // 5. A line that cannot be read leaves its layer as it was.
+  RunStep([&] { st.canvas.glyphs = file.ReadLine(); });
+  // 6.
+  RunStep([&] { st.canvas.foreCodes = file.ReadLine(); });
+  // 7.
+  RunStep([&] { st.canvas.backCodes = file.ReadLine(); });
+  // 8.
+  RunStep([&] {
+    st.activityLabel = "closing file";
+    file.Close();
+  });
+  // 9. The whole screen, the prompt bar included, becomes blanks in 14 on 1.
+  RunStep([&] {
+    con.SetColors(14, 1);
+    con.ClearScreen();
+  });
+  // 10. The typing mark's column stays blank, as typing mode is off.
+  RunStep([&] {
+    con.MoveCursor(25, 1);
+    con.PutText(statusTitle);
+  });
+  // 11.
+  RunStep([&] {
+    con.MoveCursor(1, 1);
+    st.activityLabel = "drawing image from memory";
+  });
+  // 12.
+  RunStep([&] { DrawCanvas(con, st.canvas); });
+  // 13.
+  RunStep([&] {
+    ShowSwatch(con, st.pen);
+    ShowBrushMark(con, st.pen);
+  });
+  // 14.
+  RunStep([&] {
+    con.SetColors(st.pen.foreground, st.pen.background);
+    con.MoveCursor(st.cursorMark.row, st.cursorMark.col);
+  });
+  // 15.
+  EndFileCommand(editor, promptCursor);
+}
+
+}  // namespace glyphsmith
