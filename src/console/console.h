@@ -36,6 +36,10 @@ class Console {
     screen_.PutText(std::string_view(&c, 1));
   }
   void PutLine(std::string_view text) { screen_.PutLine(text); }
+  // Every byte as its glyph, control codes too; deferred wrap, no fit rule.
+  void PutGlyphs(std::string_view glyphs) { screen_.PutGlyphs(glyphs); }
+  // Sounds the terminal bell with the next frame, as code 7 does.
+  void Beep() { screen_.RingBell(); }
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorCol() const { return screen_.CursorCol(); }
   int CellChar(int row, int col) { return screen_.CellChar(row, col); }

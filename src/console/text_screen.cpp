@@ -123,6 +123,13 @@ void TextScreen::PutLine(std::string_view text) {
   Touch();  // the break moves the cursor even after an empty text
 }
 
+void TextScreen::PutGlyphs(std::string_view glyphs) {
+  ApplyStartScroll();
+  if (glyphs.empty()) return;
+  StoreGlyphs(reinterpret_cast<const std::uint8_t*>(glyphs.data()), glyphs.size());
+  Touch();
+}
+
 int TextScreen::CursorRow() const {
   if (col_ != kPastEnd) return row_;
   return row_ < kWindowRows ? row_ + 1 : kWindowRows;

@@ -37,6 +37,9 @@ class TextScreen {
                       std::optional<int> stop = std::nullopt);
   void PutText(std::string_view text);
   void PutLine(std::string_view text);
+  // Stores every byte as its glyph, control codes too, with the deferred wrap
+  // at column 80 but without PutText's fit rule (for the line editor's echo).
+  void PutGlyphs(std::string_view glyphs);
   int CursorRow() const;
   int CursorCol() const;
   int CellChar(int row, int col);

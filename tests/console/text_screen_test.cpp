@@ -269,6 +269,35 @@ const WriteCase kWriteCases[] = {
     {"30 past the end keeps column 81", 10, 1, Put({k80 + "\x1E"}), 9, 81, 10, 1, {}},
     {"31 past the end keeps column 81", 10, 1, Put({k80 + "\x1F"}), 11, 81, 12, 1, {}},
     {"bell does not move", 10, 5, Put({"\a"}), 10, 5, 10, 5, {{10, 5, 'j'}}},
+
+    // PutGlyphs: every byte a glyph, deferred wrap, no fit rule.
+    {"glyphs store control codes",
+     5,
+     3,
+     [](TextScreen& s) { s.PutGlyphs("\r\t\a\x1C\f"); },
+     5,
+     8,
+     5,
+     8,
+     {{5, 3, 13}, {5, 4, 9}, {5, 5, 7}, {5, 6, 28}, {5, 7, 12}, {5, 8, 'e'}, {6, 1, 'f'}}},
+    {"glyphs at column 79 are not moved by a fit rule",
+     5,
+     79,
+     [](TextScreen& s) { s.PutGlyphs("AB"); },
+     5,
+     81,
+     6,
+     1,
+     {{5, 79, 'A'}, {5, 80, 'B'}, {6, 1, 'f'}}},
+    {"glyphs past column 80 of row 24 scroll",
+     24,
+     80,
+     [](TextScreen& s) { s.PutGlyphs("AB"); },
+     24,
+     2,
+     24,
+     2,
+     {{1, 80, 'b'}, {23, 80, 'A'}, {24, 1, 'B'}, {24, 2, ' '}, {25, 1, 'y'}}},
 };
 
 class WriteTest : public ::testing::TestWithParam<WriteCase> {};
@@ -317,6 +346,15 @@ TEST(TextScreenTest, EveryByteOutsideTheControlCodesIsStoredAsItsGlyph) {
       EXPECT_EQ(screen.CellChar(2, 2), code == 0 ? 32 : code);
     }
   }
+}
+
+TEST(TextScreenTest, GlyphsRingNoBellAndTakeTheCurrentAttribute) {
+  TextScreen screen(BlankPage(), 1, 1);
+  screen.SetColors(14, 1);
+  screen.PutGlyphs("\a");
+  EXPECT_EQ(screen.TakeFrame().bells, 0);
+  EXPECT_EQ(screen.CellChar(1, 1), 7);
+  EXPECT_EQ(screen.CellAttr(1, 1), 0x1E);
 }
 
 struct AttrCase {

@@ -251,6 +251,7 @@ void PtySession::Start(const PtyOptions& options) {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     static constexpr char kFailed[] = "pty_session: execve failed\r\n";
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kFailed, sizeof kFailed - 1);

@@ -128,6 +128,8 @@ struct PtyOptions {
   std::string earlierContent;
   // Further NAME=value entries for the program's otherwise clean environment.
   std::vector<std::string> extraEnv;
+  // The program's working directory; empty for the test's own.
+  std::string workDir;
 };
 
 class PtySession {

@@ -1,0 +1,203 @@
+// The file commands as a user meets them on a real terminal: the filename
+// prompt edited with the keys a terminal sends, cancelling, Ctrl+C at the
+// prompt, a picture saved and loaded again in a later run, and the error bar
+// of a load that fails.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+namespace glyphsmith::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlierRow1 = "$ earlier output of the shell";
+constexpr const char* kEarlierRow2 = "$ glyphsmith";
+
+// A fresh directory for the program to work in, removed afterwards.
+class FilesE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "glyphsmith-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PtyOptions InDir() const {
+    PtyOptions options;
+    options.workDir = dir_.string();
+    options.earlierContent = std::string(kEarlierRow1) + "\r\n" + kEarlierRow2 + "\r\n";
+    return options;
+  }
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+::testing::AssertionResult EditorStarted(PtySession& session) {
+  const bool taken = session.WaitFor(
+      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
+  if (!taken || !session.WaitForText(25, 1, "Glyphsmith v1.0") || !session.WaitForScreenStable()) {
+    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void ExpectTerminalGivenBack(const PtySession& session) {
+  EXPECT_FALSE(session.AltScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(session.ModesAsFound()) << "the keyboard was not given back as found";
+  EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(2), kEarlierRow2);
+}
+
+TEST_F(FilesE2eTest, ThePromptEditsWithTheKeysTheTerminalSends) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.Send("r");
+  session.Send("s");
+  ASSERT_TRUE(session.WaitForText(24, 2, "Save filename: ")) << session.ScreenDump();
+  // "abc def", Home, Ins, "X" -> "Xabc def"; End, Ctrl+Left to "def", Ctrl+End ->
+  // "Xabc "; Del at the end does nothing; Backspace -> "Xabc"; Left, Left,
+  // Del -> "Xac".
+  session.SendKeys({"abc def", Key::kHome, Key::kInsert, "X", Key::kEnd,
+                    Key::With(Key::kCtrl, Key::kLeft), Key::With(Key::kCtrl, Key::kEnd),
+                    Key::kDelete, Key::kBackspace, Key::kLeft, Key::kLeft, Key::kDelete});
+  ASSERT_TRUE(session.WaitForText(24, 2, "Save filename: Xac ")) << session.ScreenDump();
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{24, 19}));
+  session.Send(Key::kEnter);
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Text(24, 2, 4) == "    "; }))
+      << session.ScreenDump();
+  EXPECT_EQ(FileText("Xac").size(), 5766u);
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{1, 2}));
+  EXPECT_TRUE(session.CursorVisible());
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
+}
+
+TEST_F(FilesE2eTest, AnEmptyNameCancelsAndTheScreenComesBack) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"q", "w", Key::kDown});
+  ASSERT_TRUE(session.WaitForScreenStable());
+  const std::string before = session.Snapshot();
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForText(24, 2, "Export filename: ")) << session.ScreenDump();
+  session.SendKeys({"name", Key::kEsc, Key::kEnter});
+  ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == before; }))
+      << session.ScreenDump();
+  EXPECT_TRUE(fs::is_empty(dir_)) << "no file was touched";
+}
+
+TEST_F(FilesE2eTest, CtrlCAtThePromptEndsTheProgramAndGivesTheTerminalBack) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"r", "l", "ab"});
+  ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ab")) << session.ScreenDump();
+  session.Send("\x03");
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(session.RowText(3), "") << "the picture is not left on the normal screen";
+}
+
+// The picture area as the user sees it. Blank cells show only their
+// background, so their foreground is left out.
+std::vector<ScreenCell> PictureCells(const PtySession& session) {
+  std::vector<ScreenCell> cells;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ScreenCell cell = session.Cell(row, col);
+      if (cell.glyph == " ") cell.fg = -2;
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+// Draw, save, quit; start again, load: the picture is cell for cell the same.
+TEST_F(FilesE2eTest, APictureSavedInOneRunLoadsBackInTheNext) {
+  std::vector<ScreenCell> drawn;
+  {
+    PtySession session(InDir());
+    ASSERT_TRUE(EditorStarted(session));
+    session.SendKeys(
+        {"r", "q", Key::kDown, "a", "z", Key::kDown, "b", "t", "Hi there", Key::kEnter});
+    session.SendKeys({Key::kF2, Key::kRight, Key::kRight, Key::kEnter, Key::kDown, "e", "w"});
+    ASSERT_TRUE(session.WaitForText(3, 5, "Hi there")) << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForScreenStable());
+    const std::string before = session.Snapshot();
+    drawn = PictureCells(session);
+    session.SendKeys({"s", "pic", Key::kEnter});
+    ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == before; }))
+        << session.ScreenDump();
+    session.Send(Key::kEsc);
+    ASSERT_TRUE(session.WaitForExit());
+  }
+  ASSERT_EQ(FileText("pic").size(), 5766u);
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"l", "pic", Key::kEnter});
+  ASSERT_TRUE(session.WaitForText(3, 5, "Hi there")) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForScreenStable());
+  const std::vector<ScreenCell> loaded = PictureCells(session);
+  ASSERT_EQ(loaded.size(), drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i / 80 + 1) + "," + std::to_string(i % 80 + 1));
+    EXPECT_EQ(loaded[i].glyph, drawn[i].glyph);
+    EXPECT_EQ(loaded[i].fg, drawn[i].fg);
+    EXPECT_EQ(loaded[i].bg, drawn[i].bg);
+    EXPECT_EQ(loaded[i].blink, drawn[i].blink);
+  }
+}
+
+// A load of a name that does not exist: four bars, one key each; then a save
+// into a missing directory, and Esc on its first bar quits with the code.
+TEST_F(FilesE2eTest, ErrorBarsOfARealFailureAndEscQuittingWithTheCode) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"r", "l", "missing", Key::kEnter});
+  const std::string opening = "An error occured while opening file. Any key returns, Esc exits.";
+  ASSERT_TRUE(session.WaitForText(24, 2, opening)) << session.ScreenDump();
+  EXPECT_EQ(session.Cell(23, 1).glyph, "\u2554");
+  EXPECT_EQ(session.Cell(24, 2).fg, 7);
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while reading from file."))
+      << session.ScreenDump();
+  session.SendKeys({Key::kEnter, Key::kRight, "k"});
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Text(24, 2, 8) == "        "; }))
+      << session.ScreenDump();
+  EXPECT_EQ(session.Cell(1, 1).glyph, "\u2588") << "the old picture is drawn again";
+
+  session.SendKeys({"s", "no/such/dir/pic", Key::kEnter});
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while creating file."))
+      << session.ScreenDump();
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(76)) << *status;
+  EXPECT_FALSE(session.AltScreen());
+  EXPECT_TRUE(session.ModesAsFound());
+  EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(3), "Glyphsmith encountered errors. Code: 76");
+  EXPECT_EQ(session.CursorPos(), (ScreenPos{5, 1})) << "after the empty line";
+}
+
+}  // namespace
+}  // namespace glyphsmith::e2e
