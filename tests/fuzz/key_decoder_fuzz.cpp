@@ -1,7 +1,4 @@
-// clang-format off
-// Build (from the repository root): clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/key_decoder_fuzz.cpp src/console/key_decoder.cpp src/console/key_sequences.cpp src/console/cp437.cpp -o key_decoder_fuzz
-// clang-format on
-
+// Built and run by scripts/run-fuzzers.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace glyphsmith {
+
+// How an open for writing treats an existing file.
+enum class WriteMode {
+  // The file is emptied at the open and written as the bytes come.
+  kInPlace,
+  // Where the host allows it, the bytes go to a new file that replaces the
+  // old one only at a successful close, so a save that fails leaves the old
+  // file as it was. Elsewhere the same as kInPlace; the steps and their
+  // failure codes are the same either way.
+  kReplaceSafely,
+};
+
+// The host's files, as the file commands use them. Names are code page 437
+// bytes as the user typed them. At most one file is open at a time: opening
+// another first abandons the one still open.
+//
+// Every operation that cannot do its work throws Failure with its code; none
+// lets any other exception out. Write, ReadLine, Length and ReadBytes fail with
+// kBadFileNameOrNumber while no file is open, and so do Write and ReadLine on a
+// file opened for another use, and ReadBytes on one opened for writing.
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+
+  // A missing file is created, an existing one is emptied (or, with
+  // kReplaceSafely, replaced at the close).
+  virtual void OpenForWriting(std::string_view name, WriteMode mode) = 0;
+  // For ReadLine, from the start of the file. Only regular files open, so
+  // reading never waits on a device or a pipe.
+  virtual void OpenForReading(std::string_view name) = 0;
+  // For Length and ReadBytes (and Write): a missing name is created empty and
+  // nothing is ever emptied. When read-write access is refused, write access
+  // alone and then read access alone are tried; the use the file was not
+  // opened for then fails with kPathFileAccessError.
+  virtual void OpenForRawAccess(std::string_view name) = 0;
+
+  // Stores the bytes in order, untranslated. A failed write closes the file.
+  virtual void Write(std::string_view bytes) = 0;
+  // The next line of a file opened for reading, by the picture rules
+  // (files/picture_reader.h). Fails with kInputPastEndOfFile when no byte is
+  // left.
+  virtual std::string ReadLine() = 0;
+  // The length in bytes, kept at most INT32_MAX.
+  virtual std::int32_t Length() = 0;
+  // Up to `count` bytes from `offset`; fewer only where the file ends.
+  virtual std::string ReadBytes(std::int64_t offset, std::size_t count) = 0;
+
+  // Everything written reaches the file, then it is closed; the file is
+  // closed even when this fails. Closing when no file is open does nothing.
+  virtual void Close() = 0;
+  // Closes without finishing: a file being replaced safely keeps its old
+  // content. Never fails; also what destruction does.
+  virtual void Abandon() noexcept = 0;
+
+  virtual bool IsOpen() const = 0;
+};
+
+}  // namespace glyphsmith

@@ -1,0 +1,412 @@
+#include "files/unix_host_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "console/cp437.h"
+#include "errors/failure.h"
+#include "files/host_errors.h"
+
+namespace glyphsmith {
+
+namespace {
+
+// Lines are pulled from the file in pieces of this size, so memory follows the
+// lines read rather than the file.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr mode_t kPermissionBits = 07777;
+
+// Host exceptions become failures: a text or buffer that does not fit is out
+// of string space.
+template <typename Body>
+decltype(auto) Guarded(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    Fail(FailureCode::kOutOfStringSpace);
+  } catch (const std::length_error&) {
+    Fail(FailureCode::kOutOfStringSpace);
+  } catch (const std::system_error&) {
+    Fail(FailureCode::kDeviceIoError);
+  }
+}
+
+// The host's name for a typed name: code page 437 bytes become the characters
+// they show as, in UTF-8. Control codes have no place in a name.
+std::string HostPath(std::string_view name) {
+  if (name.empty()) Fail(FailureCode::kBadFileName);
+  std::string path;
+  path.reserve(name.size());
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) Fail(FailureCode::kBadFileName);
+    if (code < 128) {
+      path += c;
+    } else {
+      path += console::GlyphUtf8(code);
+    }
+  }
+  return path;
+}
+
+std::string ParentOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string_view BaseOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opening never waits: not for a FIFO's other end, nor for another process's
+// lease on the file.
+int OpenWithoutWaiting(const std::string& path, int flags) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// The type and size of an open file; on failure the file is closed.
+struct stat StatOpen(int fd, HostAction action) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailHost(error, action);
+  }
+  return st;
+}
+
+// Read-write access refused by permission or by the medium, as opposed to
+// the name itself being wrong.
+bool AccessRefused(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+// While writing, a FIFO without a reader and a file past the process's size
+// limit give errors to report rather than signals that end the program.
+// Signals the writes raised are taken back before the mask is restored; one
+// that was already pending stays pending.
+class QuietWriteSignals {
+ public:
+  QuietWriteSignals() {
+    sigemptyset(&quiet_);
+    sigaddset(&quiet_, SIGPIPE);
+    sigaddset(&quiet_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &quiet_, &previous_);
+    sigpending(&pendingBefore_);
+  }
+  ~QuietWriteSignals() {
+    sigset_t pendingAfter;
+    sigpending(&pendingAfter);
+    for (const int sig : {SIGPIPE, SIGXFSZ}) {
+      if (sigismember(&pendingAfter, sig) == 1 && sigismember(&pendingBefore_, sig) != 1) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        const timespec noWait{0, 0};
+        sigtimedwait(&one, nullptr, &noWait);
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  QuietWriteSignals(const QuietWriteSignals&) = delete;
+  QuietWriteSignals& operator=(const QuietWriteSignals&) = delete;
+
+ private:
+  sigset_t quiet_{};
+  sigset_t previous_{};
+  sigset_t pendingBefore_{};
+};
+
+}  // namespace
+
+void UnixHostFile::OpenForWriting(std::string_view name, WriteMode mode) {
+  Abandon();
+  Guarded([&] {
+    const std::string path = HostPath(name);
+    if (mode == WriteMode::kReplaceSafely && OpenReplacement(path)) return;
+    OpenInPlace(path);
+  });
+}
+
+void UnixHostFile::OpenInPlace(const std::string& path) {
+  const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) FailHost(errno, HostAction::kOpenOrCreate);
+  const struct stat st = StatOpen(fd, HostAction::kOpenOrCreate);
+  ClearNonBlocking(fd);
+  fd_ = fd;
+  use_ = Use::kWrite;
+  mayRead_ = false;
+  mayWrite_ = true;
+  regular_ = S_ISREG(st.st_mode);
+}
+
+// A replacement is made only where it is the same file again afterwards: a
+// regular file of this user's with one name, nothing attached to it that a new
+// file would lose (extended attributes, hence also access lists), in a
+// directory that takes a new file. A symbolic link is followed, and the file
+// it names is replaced. Anything else returns false, to be written in place.
+bool UnixHostFile::OpenReplacement(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  std::string target = path;
+  if (S_ISLNK(st.st_mode)) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) return false;
+    target = resolved.get();
+    if (::stat(target.c_str(), &st) != 0) return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return false;
+  if (::listxattr(target.c_str(), nullptr, 0) != 0) return false;
+  const std::string directory = ParentOf(target);
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  // The file is opened for writing as in place, but not emptied, so that what
+  // would refuse that (a file that may only be read, a program running, a
+  // lease held by another process) refuses this with the same code.
+  const int probe = OpenWithoutWaiting(target, O_WRONLY);
+  if (probe < 0) FailHost(errno, HostAction::kOpenOrCreate);
+  ::close(probe);
+
+  // Everything that allocates comes before the file exists, so that from here
+  // on Abandon is all it takes to leave no trace.
+  targetPath_ = target;
+  replacementPath_ = directory + "/." + std::string(BaseOf(target)) + ".XXXXXX";
+  const int fd = ::mkostemp(replacementPath_.data(), O_CLOEXEC);
+  if (fd < 0) {
+    replacementPath_.clear();
+    targetPath_.clear();
+    return false;
+  }
+  fd_ = fd;
+  use_ = Use::kWrite;
+  mayRead_ = false;
+  mayWrite_ = true;
+  regular_ = true;
+  // The group first: changing it may clear the set-group-ID bit.
+  const bool sameGroup = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  if (!sameGroup || ::fchmod(fd, st.st_mode & kPermissionBits) != 0) {
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+void UnixHostFile::OpenForReading(std::string_view name) {
+  Abandon();
+  Guarded([&] {
+    const std::string path = HostPath(name);
+    const int fd = OpenWithoutWaiting(path, O_RDONLY);
+    if (fd < 0) {
+      const int error = errno;
+      FailHost(error, HostAction::kOpenExisting, error == ENOENT && IsDirectory(ParentOf(path)));
+    }
+    const struct stat st = StatOpen(fd, HostAction::kOpenExisting);
+    // A directory, a FIFO or a device has no end that a load could wait for.
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      Fail(FailureCode::kPathFileAccessError);
+    }
+    ClearNonBlocking(fd);
+    fd_ = fd;
+    use_ = Use::kLines;
+    mayRead_ = true;
+    mayWrite_ = false;
+    regular_ = true;
+  });
+}
+
+void UnixHostFile::OpenForRawAccess(std::string_view name) {
+  Abandon();
+  Guarded([&] {
+    const std::string path = HostPath(name);
+    bool mayRead = true;
+    bool mayWrite = true;
+    int fd = OpenWithoutWaiting(path, O_RDWR | O_CREAT);
+    const int firstError = errno;
+    if (fd < 0 && AccessRefused(firstError)) {
+      mayRead = false;
+      fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT);
+      if (fd < 0) {
+        mayRead = true;
+        mayWrite = false;
+        fd = OpenWithoutWaiting(path, O_RDONLY);
+      }
+    }
+    if (fd < 0) FailHost(firstError, HostAction::kOpenOrCreate);
+    const struct stat st = StatOpen(fd, HostAction::kOpenOrCreate);
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      Fail(FailureCode::kPathFileAccessError);
+    }
+    // A device or FIFO stays non-blocking, so reading it takes what is there.
+    if (S_ISREG(st.st_mode)) ClearNonBlocking(fd);
+    fd_ = fd;
+    use_ = Use::kRaw;
+    mayRead_ = mayRead;
+    mayWrite_ = mayWrite;
+    regular_ = S_ISREG(st.st_mode);
+  });
+}
+
+void UnixHostFile::Write(std::string_view bytes) {
+  if (fd_ < 0 || use_ == Use::kLines) Fail(FailureCode::kBadFileNameOrNumber);
+  if (!mayWrite_) Fail(FailureCode::kPathFileAccessError);
+  WriteAll(bytes);
+}
+
+void UnixHostFile::WriteAll(std::string_view bytes) {
+  const QuietWriteSignals quiet;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      Abandon();
+      FailHost(error, HostAction::kWrite);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string UnixHostFile::ReadLine() {
+  if (fd_ < 0 || use_ != Use::kLines) Fail(FailureCode::kBadFileNameOrNumber);
+  return Guarded([&] { return ReadLineFromFile(); });
+}
+
+std::string UnixHostFile::ReadLineFromFile() {
+  std::string line;
+  std::string chunk;
+  for (;;) {
+    switch (lines_.Next(line)) {
+      case LineStatus::kLine:
+        return line;
+      case LineStatus::kEnd:
+        Fail(FailureCode::kInputPastEndOfFile);
+      case LineStatus::kNeedMore:
+        break;
+    }
+    chunk.resize(kReadChunk);
+    const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailHost(errno, HostAction::kRead);
+    }
+    if (got == 0) {
+      lines_.Finish();
+    } else {
+      lines_.Append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    }
+  }
+}
+
+std::int32_t UnixHostFile::Length() {
+  if (fd_ < 0) Fail(FailureCode::kBadFileNameOrNumber);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) FailHost(errno, HostAction::kRead);
+  // A device or FIFO has no length to give.
+  if (!S_ISREG(st.st_mode)) return 0;
+  if (st.st_size >= INT32_MAX) return INT32_MAX;
+  return static_cast<std::int32_t>(st.st_size);
+}
+
+std::string UnixHostFile::ReadBytes(std::int64_t offset, std::size_t count) {
+  if (fd_ < 0 || use_ == Use::kWrite) Fail(FailureCode::kBadFileNameOrNumber);
+  if (!mayRead_) Fail(FailureCode::kPathFileAccessError);
+  if (offset < 0) Fail(FailureCode::kIllegalFunctionCall);
+  return Guarded([&] { return ReadBytesFromFile(offset, count); });
+}
+
+std::string UnixHostFile::ReadBytesFromFile(std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  bool seekable = true;
+  while (got < count) {
+    const ssize_t n = seekable ? ::pread(fd_, bytes.data() + got, count - got,
+                                         static_cast<off_t>(offset) + static_cast<off_t>(got))
+                               : ::read(fd_, bytes.data() + got, count - got);
+    if (n < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      // A FIFO or terminal is read as it comes.
+      if (error == ESPIPE && seekable) {
+        seekable = false;
+        continue;
+      }
+      // Nothing more is there yet on a device or FIFO; reading never waits.
+      if (error == EAGAIN || error == EWOULDBLOCK) break;
+      FailHost(error, HostAction::kRead);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void UnixHostFile::Close() {
+  if (fd_ < 0) return;
+  CloseFile();
+}
+
+void UnixHostFile::CloseFile() {
+  int error = 0;
+  // Flushed here so that a medium that fills up late, or a file system that
+  // writes back only now, is reported by the close.
+  if (mayWrite_ && regular_ && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
+  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  fd_ = -1;
+  if (!replacementPath_.empty()) {
+    if (error == 0 && ::rename(replacementPath_.c_str(), targetPath_.c_str()) != 0) error = errno;
+    // Renamed, it is the file itself now: nothing is left to remove.
+    if (error == 0) replacementPath_.clear();
+  }
+  Abandon();
+  if (error != 0) FailHost(error, HostAction::kWrite);
+}
+
+void UnixHostFile::Abandon() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!replacementPath_.empty()) ::unlink(replacementPath_.c_str());
+  replacementPath_.clear();
+  targetPath_.clear();
+  use_ = Use::kWrite;
+  mayRead_ = false;
+  mayWrite_ = false;
+  regular_ = false;
+  lines_ = PictureReader{};
+}
+
+}  // namespace glyphsmith

@@ -1,0 +1,594 @@
+// The Unix host files on real files, each test in a fresh directory under
+// /tmp. Cases about permissions run in a child process as an unprivileged
+// user, since the tests run as root and root passes every permission check.
+
+#include "files/unix_host_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "errors/failure.h"
+#include "files/picture_reader.h"
+
+namespace glyphsmith {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr uid_t kNobody = 65534;
+constexpr int kNone = 0;
+
+// The code an operation failed with, kNone when it did its work.
+int CodeOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.code();
+  }
+  return kNone;
+}
+
+constexpr int Code(FailureCode code) {
+  return CodeNumber(code);
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+enum class As { kThisUser, kUnprivileged };
+
+// Runs `body` in a child process, as the unprivileged user if asked and the
+// tests run as root, and gives its exit status (the body's result), or nothing
+// when the child could not be run or did not exit.
+std::optional<int> RunInChild(As as, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    if (as == As::kUnprivileged && ::geteuid() == 0 &&
+        (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+         ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(255);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255) {
+    return std::nullopt;
+  }
+  return WEXITSTATUS(status);
+}
+
+class UnixHostFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/glyphsmith-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // Reachable by the unprivileged user of the permission cases.
+    fs::permissions(dir_, fs::perms::all);
+  }
+  void TearDown() override {
+    file_.Abandon();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // A name inside the directory, as the user would type it.
+  std::string Name(const std::string& base) const { return (dir_ / base).string(); }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // Owned by the unprivileged user, for the child to work on.
+  void GiveAway(const fs::path& path, mode_t mode) {
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+
+  fs::path dir_;
+  UnixHostFile file_;
+};
+
+enum class Open { kRead, kWriteInPlace, kWriteReplacing, kRaw };
+
+void OpenFile(HostFile& file, Open how, const std::string& name) {
+  switch (how) {
+    case Open::kRead:
+      file.OpenForReading(name);
+      break;
+    case Open::kWriteInPlace:
+      file.OpenForWriting(name, WriteMode::kInPlace);
+      break;
+    case Open::kWriteReplacing:
+      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+      break;
+    case Open::kRaw:
+      file.OpenForRawAccess(name);
+      break;
+  }
+}
+
+TEST_F(UnixHostFileTest, OpenFailuresCarryTheirCodes) {
+  Put(dir_ / "plain", "x");
+  fs::create_directory(dir_ / "sub");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink((dir_ / "gone").c_str(), (dir_ / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", (dir_ / "loop").c_str()), 0);
+  const std::string tooLong(300, 'n');
+
+  struct Case {
+    std::string name;
+    std::vector<Open> opens;
+    FailureCode code;
+  };
+  const std::vector<Case> cases = {
+      {Name("missing"), {Open::kRead}, FailureCode::kFileNotFound},
+      {Name("dangling"), {Open::kRead}, FailureCode::kFileNotFound},
+      {Name("nodir/pic"),
+       {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw},
+       FailureCode::kPathNotFound},
+      {Name("plain/pic"),
+       {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw},
+       FailureCode::kPathNotFound},
+      {Name("loop"), {Open::kRead, Open::kWriteReplacing}, FailureCode::kPathNotFound},
+      {Name("sub"),
+       {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw},
+       FailureCode::kPathFileAccessError},
+      // Lines are read only from regular files, so a load never waits.
+      {Name("fifo"), {Open::kRead}, FailureCode::kPathFileAccessError},
+      {"/dev/zero", {Open::kRead}, FailureCode::kPathFileAccessError},
+      // Nobody reads the FIFO: opening it for writing does not wait either.
+      {Name("fifo"), {Open::kWriteInPlace, Open::kWriteReplacing}, FailureCode::kDeviceUnavailable},
+      {Name("a\x01"
+            "b"),
+       {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw},
+       FailureCode::kBadFileName},
+      {Name("a\x1f"
+            "b"),
+       {Open::kWriteReplacing},
+       FailureCode::kBadFileName},
+      {Name("a\x7f"), {Open::kWriteInPlace}, FailureCode::kBadFileName},
+      {Name("a\0b"s), {Open::kRead, Open::kWriteInPlace, Open::kRaw}, FailureCode::kBadFileName},
+      {Name(tooLong), {Open::kRead, Open::kWriteReplacing, Open::kRaw}, FailureCode::kBadFileName},
+  };
+  for (const Case& c : cases) {
+    for (const Open how : c.opens) {
+      SCOPED_TRACE(c.name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, c.name); }), Code(c.code));
+      EXPECT_FALSE(file_.IsOpen());
+      EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), Code(FailureCode::kBadFileNameOrNumber));
+      EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kBadFileNameOrNumber));
+    }
+  }
+  // Nothing was created by the failed opens.
+  EXPECT_EQ(Entries(), (std::set<std::string>{"plain", "sub", "fifo", "dangling", "loop"}));
+}
+
+TEST_F(UnixHostFileTest, OperationsNeedTheirKindOfOpenFile) {
+  const int badFile = Code(FailureCode::kBadFileNameOrNumber);
+  EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), badFile);
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), badFile);
+  EXPECT_EQ(CodeOf([&] { file_.Length(); }), badFile);
+  EXPECT_EQ(CodeOf([&] { file_.ReadBytes(0, 1); }), badFile);
+  EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
+
+  Put(dir_ / "pic", "a\r\n");
+  file_.OpenForReading(Name("pic"));
+  EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), badFile);
+  file_.OpenForWriting(Name("out"), WriteMode::kInPlace);
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), badFile);
+  EXPECT_EQ(CodeOf([&] { file_.ReadBytes(0, 1); }), badFile);
+  file_.OpenForRawAccess(Name("pic"));
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), badFile);
+  file_.Close();
+  EXPECT_FALSE(file_.IsOpen());
+  EXPECT_EQ(Slurp(dir_ / "pic"), "a\r\n");
+}
+
+TEST_F(UnixHostFileTest, FullMediumFailsTheWriteAndClosesTheFile) {
+  for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
+    file_.OpenForWriting("/dev/full", mode);
+    EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kDiskFull));
+    EXPECT_FALSE(file_.IsOpen());
+    EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kBadFileNameOrNumber));
+    EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
+  }
+}
+
+TEST_F(UnixHostFileTest, SavedPictureReadsBackExactly) {
+  std::string glyphs(kPictureLayerLength, 'g');
+  glyphs[0] = '\0';
+  glyphs[10] = '\r';
+  glyphs[11] = '\n';
+  glyphs[20] = '\x1a';
+  const std::string fore(kPictureLayerLength, 'k');
+  const std::string back(kPictureLayerLength, 'd');
+  const std::vector<std::string> layers = {glyphs, fore, back};
+  for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
+    Put(dir_ / "pic", "an older, longer picture file that is to be replaced whole");
+    file_.OpenForWriting(Name("pic"), mode);
+    for (const std::string& layer : layers)
+      file_.Write(layer + "\r\n");
+    file_.Close();
+    EXPECT_EQ(Slurp(dir_ / "pic"), glyphs + "\r\n" + fore + "\r\n" + back + "\r\n");
+
+    file_.OpenForReading(Name("pic"));
+    EXPECT_EQ(file_.ReadLine(), glyphs);
+    EXPECT_EQ(file_.ReadLine(), fore);
+    EXPECT_EQ(file_.ReadLine(), back);
+    EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile));
+    file_.Close();
+  }
+}
+
+// Far more than one piece of reading, with the line end falling between two.
+TEST_F(UnixHostFileTest, LongFilesAreReadByTheLineRules) {
+  const std::string first(65535, 'a');
+  const std::string second(300000, 'b');
+  Put(dir_ / "big", first + "\r\n" + second + "\r\nc\nd");
+  file_.OpenForReading(Name("big"));
+  EXPECT_EQ(file_.ReadLine(), first);
+  EXPECT_EQ(file_.ReadLine(), second);
+  EXPECT_EQ(file_.ReadLine(), "c\nd");
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile));
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile));
+}
+
+TEST_F(UnixHostFileTest, NamesAreCodePage437) {
+  // 130 is é, 219 the full block.
+  file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely);
+  file_.Write("x");
+  file_.Close();
+  EXPECT_EQ(Entries(), (std::set<std::string>{"caf\xc3\xa9 \xe2\x96\x88"}));
+  file_.OpenForReading(Name("caf\x82 \xdb"));
+  EXPECT_EQ(file_.ReadLine(), "x");
+}
+
+TEST_F(UnixHostFileTest, ReplacementKeepsTheOldFileUntilTheClose) {
+  Put(dir_ / "pic", "old");
+  ASSERT_EQ(::chmod((dir_ / "pic").c_str(), 0640), 0);
+  const ino_t before = Inode(dir_ / "pic");
+
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.Write("new picture");
+  EXPECT_EQ(Slurp(dir_ / "pic"), "old");
+  file_.Close();
+
+  EXPECT_EQ(Slurp(dir_ / "pic"), "new picture");
+  EXPECT_NE(Inode(dir_ / "pic"), before);
+  EXPECT_EQ(fs::status(dir_ / "pic").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Entries(), std::set<std::string>{"pic"});
+}
+
+TEST_F(UnixHostFileTest, AbandonedReplacementLeavesNoTrace) {
+  Put(dir_ / "pic", "old");
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.Write("half a pic");
+  file_.Abandon();
+  EXPECT_EQ(Slurp(dir_ / "pic"), "old");
+  EXPECT_EQ(Entries(), std::set<std::string>{"pic"});
+
+  {
+    UnixHostFile quitting;
+    quitting.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    quitting.Write("half a pic");
+  }
+  EXPECT_EQ(Slurp(dir_ / "pic"), "old");
+  EXPECT_EQ(Entries(), std::set<std::string>{"pic"});
+}
+
+// The process may write no more than a few bytes to a file: the write fails
+// part-way, as on a full disk.
+TEST_F(UnixHostFileTest, FailedWriteLeavesTheOldFile) {
+  const std::string old = "the old picture, longer than the limit";
+  Put(dir_ / "pic", old);
+  const std::optional<int> result = RunInChild(As::kThisUser, [&] {
+    const rlimit limit{8, 8};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    UnixHostFile file;
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    const int writeCode = CodeOf([&] { file.Write("a new picture, too long to fit"); });
+    const int afterCode = CodeOf([&] { file.Write("more"); });
+    return writeCode == Code(FailureCode::kDiskFull) &&
+                   afterCode == Code(FailureCode::kBadFileNameOrNumber) && !file.IsOpen()
+               ? 0
+               : 1;
+  });
+  ASSERT_TRUE(result.has_value()) << "the child did not run to its end";
+  EXPECT_EQ(*result, 0) << "the write did not fail with 61, then 52";
+  EXPECT_EQ(Slurp(dir_ / "pic"), old);
+  EXPECT_EQ(Entries(), std::set<std::string>{"pic"});
+}
+
+// No file handle left: every open fails the same way, the replacing one too.
+TEST_F(UnixHostFileTest, NoFreeHandleIsTooManyFiles) {
+  Put(dir_ / "pic", "old");
+  const std::optional<int> result = RunInChild(As::kThisUser, [&] {
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    int wrong = 0;
+    UnixHostFile file;
+    for (const Open how : {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw}) {
+      wrong <<= 1;
+      if (CodeOf([&] { OpenFile(file, how, Name("pic")); }) != Code(FailureCode::kTooManyFiles)) {
+        wrong |= 1;
+      }
+    }
+    return wrong;
+  });
+  ASSERT_TRUE(result.has_value()) << "the child did not run to its end";
+  EXPECT_EQ(*result, 0)
+      << "opens (read, in place, replacing, raw as bits 3..0) not failing with 67";
+  EXPECT_EQ(Slurp(dir_ / "pic"), "old");
+}
+
+TEST_F(UnixHostFileTest, LinkIsFollowedAndStaysALink) {
+  fs::create_directory(dir_ / "real");
+  Put(dir_ / "real" / "pic", "old");
+  const ino_t before = Inode(dir_ / "real" / "pic");
+  fs::create_symlink("real/pic", dir_ / "link");
+
+  file_.OpenForWriting(Name("link"), WriteMode::kReplaceSafely);
+  file_.Write("new");
+  file_.Close();
+
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "link"), "real/pic");
+  EXPECT_EQ(Slurp(dir_ / "real" / "pic"), "new");
+  EXPECT_NE(Inode(dir_ / "real" / "pic"), before);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"real", "link"}));
+}
+
+// Where a new file would not be the same file, the old one is written in
+// place: both names of a file with two see the new content.
+TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
+  Put(dir_ / "twice", "old");
+  fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+  Put(dir_ / "tagged", "old");
+  const bool tagged = ::setxattr((dir_ / "tagged").c_str(), "user.note", "1", 1, 0) == 0;
+
+  std::vector<std::string> names = {"twice"};
+  if (tagged) names.push_back("tagged");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const ino_t before = Inode(dir_ / name);
+    file_.OpenForWriting(Name(name), WriteMode::kReplaceSafely);
+    file_.Write("new");
+    file_.Close();
+    EXPECT_EQ(Slurp(dir_ / name), "new");
+    EXPECT_EQ(Inode(dir_ / name), before);
+  }
+  EXPECT_EQ(Slurp(dir_ / "other name"), "new");
+  if (tagged) {
+    char value = 0;
+    EXPECT_EQ(::getxattr((dir_ / "tagged").c_str(), "user.note", &value, 1), 1);
+  }
+  if (!tagged) GTEST_SKIP() << "this file system keeps no user attributes";
+}
+
+TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
+  Put(dir_ / "readonly", "old");
+  GiveAway(dir_ / "readonly", 0444);
+  Put(dir_ / "secret", "x");
+  GiveAway(dir_ / "secret", 0000);
+  Put(dir_ / "writeonly", "x");
+  GiveAway(dir_ / "writeonly", 0222);
+  // The user's own file in a directory the user cannot add to: no hidden
+  // file beside it, so it is written in place.
+  fs::create_directory(dir_ / "fixed");
+  Put(dir_ / "fixed" / "mine", "old");
+  GiveAway(dir_ / "fixed" / "mine", 0644);
+
+  struct Case {
+    std::string what;
+    std::function<int(UnixHostFile&)> body;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file replaced",
+       [&](UnixHostFile& f) {
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kReplaceSafely); });
+       },
+       Code(FailureCode::kPathFileAccessError)},
+      {"a read-only file written in place",
+       [&](UnixHostFile& f) {
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kInPlace); });
+       },
+       Code(FailureCode::kPathFileAccessError)},
+      {"an unreadable file loaded",
+       [&](UnixHostFile& f) { return CodeOf([&] { f.OpenForReading(Name("secret")); }); },
+       Code(FailureCode::kPathFileAccessError)},
+      {"an unreadable, unwritable file imported",
+       [&](UnixHostFile& f) { return CodeOf([&] { f.OpenForRawAccess(Name("secret")); }); },
+       Code(FailureCode::kPathFileAccessError)},
+      {"a read-only file imported reads but does not write",
+       [&](UnixHostFile& f) {
+         f.OpenForRawAccess(Name("readonly"));
+         if (f.ReadBytes(0, 10) != "old") return 1;
+         return CodeOf([&] { f.Write("x"); });
+       },
+       Code(FailureCode::kPathFileAccessError)},
+      {"a write-only file imported does not read",
+       [&](UnixHostFile& f) {
+         f.OpenForRawAccess(Name("writeonly"));
+         return CodeOf([&] { f.ReadBytes(0, 10); });
+       },
+       Code(FailureCode::kPathFileAccessError)},
+      {"a new file in a directory the user cannot add to",
+       [&](UnixHostFile& f) {
+         return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely); });
+       },
+       Code(FailureCode::kPathFileAccessError)},
+      {"the user's file there",
+       [&](UnixHostFile& f) {
+         f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely);
+         f.Write("new");
+         return CodeOf([&] { f.Close(); });
+       },
+       kNone},
+  };
+  const ino_t mine = Inode(dir_ / "fixed" / "mine");
+  for (const Case& c : cases) {
+    const std::optional<int> code = RunInChild(As::kUnprivileged, [&] {
+      UnixHostFile file;
+      return c.body(file);
+    });
+    ASSERT_TRUE(code.has_value()) << "could not run as an unprivileged user";
+    EXPECT_EQ(*code, c.code) << c.what;
+  }
+  EXPECT_EQ(Slurp(dir_ / "readonly"), "old");
+  EXPECT_EQ(Slurp(dir_ / "fixed" / "mine"), "new");
+  EXPECT_EQ(Inode(dir_ / "fixed" / "mine"), mine);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"readonly", "secret", "writeonly", "fixed"}));
+}
+
+// Another process holding a lease on the file, or running it as its program:
+// the open is refused at once, without waiting for the lease to be given up.
+TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
+  const fs::path leased = dir_ / "leased";
+  Put(leased, "old");
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(release[1]);
+    // The lease is broken by the opens below; it is held until the test ends.
+    ::signal(SIGIO, SIG_IGN);
+    const int fd = ::open(leased.c_str(), O_RDONLY);
+    const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &taken, 1);
+    char end = 0;
+    (void)!::read(release[0], &end, 1);
+    ::_exit(0);
+  }
+  char taken = 'n';
+  (void)!::read(ready[0], &taken, 1);
+
+  const fs::path program = dir_ / "program";
+  fs::copy_file("/bin/sleep", program);
+  const pid_t runner = ::fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    ::execl(program.c_str(), "program", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Running once /proc shows the copy as its program.
+  bool running = false;
+  for (int i = 0; i < 500 && !running; ++i) {
+    std::error_code error;
+    running = fs::read_symlink("/proc/" + std::to_string(runner) + "/exe", error) == program;
+    if (!running) ::usleep(10000);
+  }
+
+  std::vector<std::string> names;
+  if (taken == 'y') names.push_back("leased");
+  if (running) names.push_back("program");
+  for (const std::string& name : names) {
+    for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(CodeOf([&] { file_.OpenForWriting(Name(name), mode); }),
+                Code(FailureCode::kPermissionDenied));
+    }
+  }
+  const std::uintmax_t programSize = fs::file_size(program);
+
+  ::close(release[1]);
+  ::kill(runner, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::waitpid(runner, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(release[0]);
+  EXPECT_EQ(Slurp(leased), "old");
+  EXPECT_EQ(programSize, fs::file_size("/bin/sleep"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"leased", "program"}));
+  if (taken != 'y') GTEST_SKIP() << "this file system gives no leases";
+  if (!running) GTEST_SKIP() << "the copied program did not start";
+}
+
+TEST_F(UnixHostFileTest, RawAccessCreatesButNeverEmpties) {
+  file_.OpenForRawAccess(Name("new"));
+  EXPECT_EQ(file_.Length(), 0);
+  EXPECT_EQ(file_.ReadBytes(0, 1920), "");
+  file_.Close();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "new"));
+
+  Put(dir_ / "text", "hello\r\nworld");
+  file_.OpenForRawAccess(Name("text"));
+  EXPECT_EQ(file_.Length(), 12);
+  EXPECT_EQ(file_.ReadBytes(0, 5), "hello");
+  EXPECT_EQ(file_.ReadBytes(7, 1920), "world");
+  file_.Close();
+  EXPECT_EQ(Slurp(dir_ / "text"), "hello\r\nworld");
+}
+
+// A device or FIFO taken as text gives what it has at once.
+TEST_F(UnixHostFileTest, RawAccessNeverWaits) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+  file_.OpenForRawAccess(Name("fifo"));
+  EXPECT_EQ(file_.Length(), 0);
+  EXPECT_EQ(file_.ReadBytes(0, 1920), "");
+  file_.OpenForRawAccess("/dev/zero");
+  EXPECT_EQ(file_.Length(), 0);
+  EXPECT_EQ(file_.ReadBytes(0, 16), std::string(16, '\0'));
+  file_.Close();
+}
+
+TEST_F(UnixHostFileTest, LengthStopsAtTheLargest32BitNumber) {
+  const fs::path huge = dir_ / "huge";
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, off_t{5} << 30) == 0;
+    ::close(fd);
+    if (!sized) GTEST_SKIP() << "this file system takes no sparse file of 5 GiB";
+  }
+  file_.OpenForRawAccess(Name("huge"));
+  EXPECT_EQ(file_.Length(), INT32_MAX);
+  EXPECT_EQ(file_.ReadBytes(0, 4), std::string(4, '\0'));
+}
+
+}  // namespace
+}  // namespace glyphsmith
