@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/control_sequences.h"
 #include "console/cp437.h"
 
 // Only tiparm is used from terminfo; term.h's capability macros that collide
@@ -44,25 +45,6 @@ constexpr int kBlinkingUnderline = 3;
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[H\x1b[2J";
-
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (count > 0)
-    out += digits[--count];
-}
-
-void AppendCup(std::string& out, int row, int col) {
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, col);
-  out += 'H';
-}
 
 std::string SgrFor(int attr, const TerminalCaps& caps) {
   int fg = attr & 15;
@@ -213,7 +195,7 @@ void FrameRenderer::PaintCells(const PageCells& cells, std::string& out) {
     }
     int row = static_cast<int>(i) / kCols + 1;
     int col = static_cast<int>(i) % kCols + 1;
-    if (row != shownRow_ || col != shownCol_) AppendCup(out, row, col);
+    if (row != shownRow_ || col != shownCol_) AppendCursorTo(out, row, col);
     if (cell.attr != sgrAttr_) {
       out += sgr_[cell.attr];
       sgrAttr_ = cell.attr;
@@ -240,7 +222,7 @@ void FrameRenderer::PlaceCursor(const Frame& frame, std::string& out) {
   int row = std::clamp(frame.cursorRow, 1, kRows);
   int col = std::clamp(frame.cursorCol, 1, kCols);
   if (row != shownRow_ || col != shownCol_) {
-    AppendCup(out, row, col);
+    AppendCursorTo(out, row, col);
     shownRow_ = row;
     shownCol_ = col;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cell.h"
+#include "console/control_sequences.h"
 
 namespace glyphsmith::console {
 
@@ -70,7 +71,7 @@ std::string SizeNoticeBytes(int cols, int rows, std::string_view hideCursor) {
   out += hideCursor;
   out += "\x1b[H\x1b[2J";
   for (const NoticeLine& line : LayoutSizeNotice(cols, rows)) {
-    out += "\x1b[" + std::to_string(line.row) + ';' + std::to_string(line.col) + 'H';
+    AppendCursorTo(out, line.row, line.col);
     out += line.text;
   }
   return out;
