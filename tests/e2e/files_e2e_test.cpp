@@ -199,5 +199,35 @@ TEST_F(FilesE2eTest, ErrorBarsOfARealFailureAndEscQuittingWithTheCode) {
   EXPECT_EQ(session.CursorPos(), (ScreenPos{5, 1})) << "after the empty line";
 }
 
+// A picture file with a colour no screen has: its cell brings one bar as it
+// is drawn, and picking that colour with "g" brings another; the program goes
+// on with the pen at 7 on 0.
+TEST_F(FilesE2eTest, AColourPickOnAMalformedCellDoesNotStopTheProgram) {
+  std::string fore(1920, 'k');
+  fore[0] = static_cast<char>(250);
+  {
+    std::ofstream out(dir_ / "odd", std::ios::binary);
+    out << std::string(1920, 'x') << "\r\n" << fore << "\r\n" << std::string(1920, 'd') << "\r\n";
+  }
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"l", "odd", Key::kEnter});
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while drawing image from memory."))
+      << session.ScreenDump();
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText(24, 1, std::string(80, 'x'))) << session.ScreenDump();
+  session.Send("g");
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while checking key input."))
+      << session.ScreenDump();
+  session.Send(Key::kEnter);
+  ASSERT_TRUE(session.WaitForText(24, 1, std::string(80, 'x'))) << session.ScreenDump();
+  session.Send("r");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(1, 1).glyph == "\u2588"; }))
+      << session.ScreenDump();
+  EXPECT_EQ(session.Cell(1, 1).fg, 7);
+  EXPECT_EQ(session.Cell(1, 1).bg, 0);
+  EXPECT_TRUE(session.Running());
+}
+
 }  // namespace
 }  // namespace glyphsmith::e2e
