@@ -341,12 +341,17 @@ TEST_F(UnixHostFileTest, FailedWriteLeavesTheOldFile) {
 TEST_F(UnixHostFileTest, NoFreeHandleIsTooManyFiles) {
   Put(dir_ / "pic", "old");
   const std::optional<int> result = RunInChild(As::kThisUser, [&] {
+    UnixHostFile file;
+    // The sanitizer's type checks need a file handle the first time they meet
+    // a type: each open fails once while handles are left, so none is new below.
+    for (const Open how : {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw}) {
+      CodeOf([&] { OpenFile(file, how, Name("no/such/dir")); });
+    }
     const int lowestFree = ::dup(0);
     ::close(lowestFree);
     const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
     ::setrlimit(RLIMIT_NOFILE, &limit);
     int wrong = 0;
-    UnixHostFile file;
     for (const Open how : {Open::kRead, Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw}) {
       wrong <<= 1;
       if (CodeOf([&] { OpenFile(file, how, Name("pic")); }) != Code(FailureCode::kTooManyFiles)) {
