@@ -21,6 +21,6 @@ for target in "$BUILD"/tests/fuzz/*_fuzz; do
     echo "!! $name found a fault; see $BUILD/$name.log and $BUILD/findings/" >&2
     status=1
   fi
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$BUILD/$name.log" | tail -1 || true
+  grep -a -E "stat::number_of_executed_units" "$BUILD/$name.log" | tail -1 || true
 done
 exit $status
