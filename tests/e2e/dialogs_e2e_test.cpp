@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -29,15 +30,6 @@ constexpr DialogTitle kDialogs[] = {
     {"background chooser", 11, 29, "Choose background color"},
     {"brush chooser", 4, 31, "Choose custom brush"},
 };
-
-::testing::AssertionResult EditorStarted(PtySession& session) {
-  const bool taken = session.WaitFor(
-      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
-  if (!taken || !session.WaitForText(25, 1, "Glyphsmith v1.0") || !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult Opened(PtySession& session, const DialogTitle& dialog) {
   if (!session.WaitForText(dialog.row, dialog.col, dialog.text)) {
@@ -62,13 +54,6 @@ void ExpectCell(const PtySession& session, int row, int col, std::string_view gl
   EXPECT_EQ(cell.glyph, glyph);
   EXPECT_EQ(cell.fg, fg);
   EXPECT_EQ(cell.bg, bg);
-}
-
-void QuitWithEsc(PtySession& session) {
-  session.Send(Key::kEsc);
-  const auto status = session.WaitForExit();
-  ASSERT_TRUE(status) << "Esc did not end the editor:\n" << session.ScreenDump();
-  EXPECT_TRUE(status->ExitedWith(0)) << *status;
 }
 
 // Each dialog opens in turn and closes again on the same run, so every close

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -15,16 +16,6 @@ constexpr const char* kUpperHalf = "\u2580";    // 223
 constexpr const char* kLightShade = "\u2591";   // 176
 constexpr const char* kMediumShade = "\u2592";  // 177
 constexpr const char* kFullBlock = "\u2588";    // 219
-
-::testing::AssertionResult EditorStarted(PtySession& session) {
-  const bool taken = session.WaitFor(
-      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
-  if (!taken || !session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout) ||
-      !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
 
 struct Expected {
   int row, col;

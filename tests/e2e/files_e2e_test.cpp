@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -46,23 +47,6 @@ class FilesE2eTest : public ::testing::Test {
 
   fs::path dir_;
 };
-
-::testing::AssertionResult EditorStarted(PtySession& session) {
-  const bool taken = session.WaitFor(
-      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
-  if (!taken || !session.WaitForText(25, 1, "Glyphsmith v1.0") || !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-void ExpectTerminalGivenBack(const PtySession& session) {
-  EXPECT_FALSE(session.AltScreen());
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(session.ModesAsFound()) << "the keyboard was not given back as found";
-  EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
-  EXPECT_EQ(session.RowText(2), kEarlierRow2);
-}
 
 TEST_F(FilesE2eTest, ThePromptEditsWithTheKeysTheTerminalSends) {
   PtySession session(InDir());
@@ -113,7 +97,7 @@ TEST_F(FilesE2eTest, CtrlCAtThePromptEndsTheProgramAndGivesTheTerminalBack) {
   const auto status = session.WaitForExit();
   ASSERT_TRUE(status) << session.ScreenDump();
   EXPECT_TRUE(status->ExitedWith(0)) << *status;
-  ExpectTerminalGivenBack(session);
+  ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
   EXPECT_EQ(session.RowText(3), "") << "the picture is not left on the normal screen";
 }
 

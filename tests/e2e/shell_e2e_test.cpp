@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -26,47 +27,14 @@ PtyOptions FromShell(std::vector<std::string> args = {}) {
   return options;
 }
 
-// The editor takes keys once it has the alternate screen, a raw keyboard and
-// its first screen drawn.
-::testing::AssertionResult EditorStarted(PtySession& session) {
-  const bool taken = session.WaitFor(
-      [](const PtySession& s) { return s.AltScreen() && s.KeyboardRaw(); }, kStartTimeout);
-  if (!taken || !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The same on terminals without an alternate screen (the Linux console, ansi).
-::testing::AssertionResult EditorStartedWithoutAltScreen(PtySession& session) {
-  const bool taken =
-      session.WaitFor([](const PtySession& s) { return s.KeyboardRaw(); }, kStartTimeout) &&
-      session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout);
-  if (!taken || !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
 PtyOptions OnTerminal(std::string term) {
   PtyOptions options;
   options.term = std::move(term);
   return options;
 }
 
-void QuitWithEsc(PtySession& session) {
-  session.Send(Key::kEsc);
-  const auto status = session.WaitForExit();
-  ASSERT_TRUE(status) << "Esc did not end the editor:\n" << session.ScreenDump();
-  EXPECT_TRUE(status->ExitedWith(0)) << *status;
-}
-
 void ExpectEarlierContentBack(const PtySession& session) {
-  EXPECT_FALSE(session.AltScreen());
-  EXPECT_TRUE(session.CursorVisible());
-  EXPECT_TRUE(session.ModesAsFound()) << "the keyboard was not given back as found";
-  EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
-  EXPECT_EQ(session.RowText(2), kEarlierRow2);
+  ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
 }
 
 TEST(ShellE2eTest, StartUpScreen) {
