@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
+#include "support/file_contents.h"
 
 namespace glyphsmith::e2e {
 namespace {
@@ -40,10 +40,7 @@ class FilesE2eTest : public ::testing::Test {
     options.earlierContent = std::string(kEarlierRow1) + "\r\n" + kEarlierRow2 + "\r\n";
     return options;
   }
-  std::string FileText(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string FileText(const std::string& name) const { return testing::FileContents(dir_ / name); }
 
   fs::path dir_;
 };

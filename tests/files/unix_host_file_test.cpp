@@ -25,6 +25,7 @@
 
 #include "errors/failure.h"
 #include "files/picture_reader.h"
+#include "support/file_contents.h"
 
 namespace glyphsmith {
 namespace {
@@ -50,8 +51,7 @@ constexpr int Code(FailureCode code) {
 }
 
 std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing::FileContents(path);
 }
 
 void Put(const fs::path& path, const std::string& bytes) {
