@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/cell.h"
+#include "console/paste_keys.h"
 #include "errors/failure.h"
 
 namespace glyphsmith::console {
@@ -169,6 +170,10 @@ class LineEditor {
     for (;;) {
       const std::string key = console_.PollKey();
       if (key.empty()) continue;
+      if (IsPaste(key)) {
+        TakePaste(key);
+        continue;
+      }
       if (Act(ActionOf(key), static_cast<std::uint8_t>(key[0]))) break;
     }
     // 4. Enter has turned insert off, so the shape is the one found at the call.
@@ -269,6 +274,22 @@ class LineEditor {
         break;
     }
     return false;
+  }
+
+  // A paste is typed text up to its first line end, never Enter; the rest of
+  // that paste, in this key and the keys that go on with it, is dropped, as is
+  // a key going on with a paste that began before the prompt. The first byte
+  // the limit refuses ends the paste too: nothing between two keys of one paste
+  // can make room, so every later byte would be refused with a beep of its own.
+  void TakePaste(std::string_view key) {
+    if (PasteBegins(key)) takingPaste_ = true;
+    if (!takingPaste_) return;
+    for (const char c : PasteText(key)) {
+      if (c == kPasteLineEnd || !EnterByte(c)) {
+        takingPaste_ = false;
+        return;
+      }
+    }
   }
 
   // Whether a text of `length` bytes is allowed; a longer one beeps.
@@ -383,6 +404,7 @@ class LineEditor {
   std::string text_;
   std::size_t pos_ = 0;
   bool insert_ = false;
+  bool takingPaste_ = false;  // the paste being read has not reached its first line end
   bool wasVisible_ = false;
   int normalStart_ = 0;
   int normalStop_ = 0;

@@ -8,6 +8,7 @@
 #include "console/key_names.h"
 #include "dialogs/framed_panel.h"
 #include "dialogs/function_key_traps.h"
+#include "dialogs/refused_paste.h"
 #include "editor/status_line.h"
 #include "errors/step.h"
 
@@ -99,6 +100,7 @@ void ChooseBrush(Editor& editor) {
   while (!done) {
     RunStep([&] { st.lastKey = con.PollKey(); });
     if (st.lastKey.empty()) continue;
+    RunStep([&] { RefusePaste(con, st.lastKey); });
     RunStep([&] {
       if (st.lastKey == keys::kUp && con.CursorRow() > kFirstRow)
         con.MoveCursor(con.CursorRow() - 1, con.CursorCol());

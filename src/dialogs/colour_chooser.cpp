@@ -7,6 +7,7 @@
 #include "console/key_names.h"
 #include "dialogs/framed_panel.h"
 #include "dialogs/function_key_traps.h"
+#include "dialogs/refused_paste.h"
 #include "editor/status_line.h"
 #include "errors/step.h"
 
@@ -113,6 +114,7 @@ void RunColourChooser(Editor& editor, const ChooserConstants& k) {
   while (!done) {
     RunStep([&] { st.lastKey = con.PollKey(); });
     if (st.lastKey.empty()) continue;
+    RunStep([&] { RefusePaste(con, st.lastKey); });
     RunStep([&] {
       if (st.lastKey != keys::kLeft) return;
       const int attr = con.CellAttr(con.CursorRow(), con.CursorCol());

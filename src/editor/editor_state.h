@@ -40,6 +40,10 @@ struct EditorState {
   Position cursorMark;
   std::string lastKey;  // the key last polled, in key-string form
   bool cellDrawn = false;
+  // The column where the paste being typed began: its lines start there. 0
+  // while no paste is being typed, so that the keys going on with a paste that
+  // was refused are dropped as well.
+  std::int16_t pasteColumn = 0;
 };
 
 }  // namespace glyphsmith

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/key_names.h"
+#include "console/paste_keys.h"
 #include "editor/canvas.h"
 #include "editor/exit_editor.h"
 #include "editor/status_line.h"
@@ -52,6 +53,89 @@ bool LowerKeyIs(const std::string& key, char command) {
 
 void MoveToMark(Editor& editor) {
   editor.console.MoveCursor(editor.state.cursorMark.row, editor.state.cursorMark.col);
+}
+
+// The write, last-cell and record steps of a typed character, shared by the
+// typed key and every character of a paste so that both leave the screen and
+// the canvas alike.
+
+void WriteTyped(Editor& editor, std::string_view typed) {
+  editor.console.PutText(typed);
+  editor.state.cellDrawn = true;
+}
+
+// A character written in (24, 80) leaves a pending wrap that the next write
+// would turn into a scroll of the picture; the move cancels it.
+void HoldLastCell(Editor& editor) {
+  if (editor.state.cursorMark == Position{kLastRow, kLastCol} && editor.state.cellDrawn) {
+    editor.console.MoveCursor(kLastRow, kLastCol);
+  }
+}
+
+// The cell at the mark is recorded as the screen now shows it.
+void RecordDrawnCell(Editor& editor) {
+  EditorState& st = editor.state;
+  if (!st.cellDrawn) return;
+  st.cellDrawn = false;
+  RecordCell(editor.console, st.canvas, st.cursorMark.row, st.cursorMark.col, st.pen.foreground,
+             st.pen.background);
+}
+
+// A line end of a paste: the next line starts one row below the row the cursor
+// was seen on, in the paste's first column. The mark holds that row (the cell
+// last typed, the start of the line before, or where the paste began), which a
+// line ending in column 80 needs: its pending wrap reports the row after it.
+// Row 24 wraps to row 1, as Down does.
+void StartPastedLine(Editor& editor) {
+  EditorState& st = editor.state;
+  const int row = st.cursorMark.row == kLastRow ? 1 : st.cursorMark.row + 1;
+  st.cursorMark = {static_cast<std::int16_t>(row), st.pasteColumn};
+  MoveToMark(editor);
+}
+
+// A paste is text, never keys: nothing in it runs a command or quits. In typing
+// mode its characters are typed one by one; otherwise it is refused with one
+// beep, on the key that begins it. The text is copied first, since a failure's
+// error bar replaces lastKey and the paste goes on with its next character.
+void TakePaste(Editor& editor) {
+  console::Console& con = editor.console;
+  EditorState& st = editor.state;
+  const bool begins = console::PasteBegins(st.lastKey);
+  const std::string text(console::PasteText(st.lastKey));
+
+  // 1.
+  RunStep([&] {
+    con.SetColors(st.pen.foreground, st.pen.background);
+    st.activityLabel = "checking key input";
+  });
+  // 2. The column is kept for the keys that go on with this paste.
+  RunStep([&] {
+    if (!begins) return;
+    if (st.pen.typing == 1) {
+      st.cursorMark = CursorPosition(con);
+      st.pasteColumn = st.cursorMark.col;
+    } else {
+      st.pasteColumn = 0;
+      con.Beep();
+    }
+  });
+  // 3. Each character as DispatchKey types a key: mark, write, last cell, record.
+  if (st.pen.typing != 1 || st.pasteColumn == 0) return;
+  for (const char c : text) {
+    if (c == console::kPasteLineEnd) {
+      // 3.1
+      RunStep([&] { StartPastedLine(editor); });
+      continue;
+    }
+    // 3.2
+    RunStep([&] { st.cursorMark = CursorPosition(con); });
+    // 3.3
+    RunStep([&] { WriteTyped(editor, std::string_view(&c, 1)); });
+    // 3.4
+    RunStep([&] { HoldLastCell(editor); });
+    // 3.5
+    RunStep([&] { RecordDrawnCell(editor); });
+  }
 }
 
 // "g": the pen takes the colours stored in the canvas for the cell, a blinking
@@ -144,6 +228,10 @@ void DispatchKey(Editor& editor) {
   EditorState& st = editor.state;
   const std::string& key = st.lastKey;  // a reference: every test sees the key as it is now
 
+  if (console::IsPaste(key)) {
+    TakePaste(editor);
+    return;
+  }
   // 1.
   RunStep([&] {
     con.SetColors(st.pen.foreground, st.pen.background);
@@ -202,8 +290,7 @@ void DispatchKey(Editor& editor) {
   // the console acts on those as it does on any written control code.
   RunStep([&] {
     if (st.pen.typing != 1 || key.size() != 1 || key == keys::kBackspace) return;
-    con.PutText(key);
-    st.cellDrawn = true;
+    WriteTyped(editor, key);
   });
   // 10. Commands, only when nothing was typed.
   if (!st.cellDrawn) {
@@ -250,20 +337,10 @@ void DispatchKey(Editor& editor) {
       }
     });
   }
-  // 11. A character written in (24, 80) leaves a pending wrap that the next
-  // write would turn into a scroll of the picture; the move cancels it.
-  RunStep([&] {
-    if (st.cursorMark == Position{kLastRow, kLastCol} && st.cellDrawn) {
-      con.MoveCursor(kLastRow, kLastCol);
-    }
-  });
-  // 12. The cell is recorded as the screen now shows it.
-  RunStep([&] {
-    if (!st.cellDrawn) return;
-    st.cellDrawn = false;
-    RecordCell(con, st.canvas, st.cursorMark.row, st.cursorMark.col, st.pen.foreground,
-               st.pen.background);
-  });
+  // 11.
+  RunStep([&] { HoldLastCell(editor); });
+  // 12.
+  RunStep([&] { RecordDrawnCell(editor); });
   // 13. Typing mode has no file commands.
   if (st.pen.typing == 1) return;
   // 14.

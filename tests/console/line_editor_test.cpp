@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/paste_keys.h"
 #include "errors/failure.h"
 #include "support/fake_terminal.h"
 
@@ -36,11 +37,19 @@ std::string Code(int code) {
   return std::string(1, static_cast<char>(code));
 }
 
-// A script: an extended key stays one press, any other string is typed byte by byte.
+std::string Paste(std::string_view text) {
+  return console::PasteKey(true, text);
+}
+std::string PasteGoesOn(std::string_view text) {
+  return console::PasteKey(false, text);
+}
+
+// A script: an extended key and a paste key stay one press, any other string
+// is typed byte by byte.
 std::vector<std::string> Keys(std::initializer_list<std::string> parts) {
   std::vector<std::string> keys;
   for (const std::string& part : parts) {
-    if (part.size() == 2 && part[0] == '\0') {
+    if ((part.size() == 2 && part[0] == '\0') || console::IsPaste(part)) {
       keys.push_back(part);
     } else {
       for (char c : part)
@@ -179,6 +188,21 @@ TEST(ReadLineTest, KeyTable) {
       {"replacing at 255 bytes is allowed", Keys({a255, kHome, "b"}), "b" + a255.substr(1)},
       {"a Tab stops at 255 bytes", Keys({a255.substr(1), "\t"}), a255.substr(1) + " ", 1},
       {"a Tab refused whole beeps once", Keys({a255, kHome, kIns, "\t"}), a255, 1},
+      // A paste is typed text up to its first line end, which is not Enter.
+      {"a paste is typed", Keys({"a", Paste("bc"), "d"}), "abcd"},
+      {"a paste stops at its first line end", Keys({"a", Paste("bc\rde\rf"), "g"}), "abcg"},
+      {"a paste overwrites with insert off", Keys({"abcd", kHome, Paste("XY")}), "XYcd"},
+      {"a paste is put in with insert on", Keys({"abcd", kHome, kIns, Paste("XY")}), "XYabcd"},
+      {"the keys going on with a paste are typed up to the line end",
+       Keys({Paste("ab"), PasteGoesOn("cd\re"), PasteGoesOn("f"), "g"}), "abcdg"},
+      {"the next paste is typed again", Keys({Paste("a\rb"), Paste("c\rd")}), "ac"},
+      {"a key going on with a paste begun before the prompt is dropped",
+       Keys({PasteGoesOn("ab"), "c"}), "c"},
+      {"control codes in a paste are not keys", Keys({"ab", Paste("c\x1b\x03\b"), "d"}),
+       "abc\x1b\x03\bd"},
+      {"a paste beyond 255 bytes beeps once and the rest of it is dropped",
+       Keys({Paste(a255.substr(2) + "xyz"), PasteGoesOn("w"), key::kBackspace, "v"}),
+       a255.substr(2) + "xv", 1},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,6 +177,24 @@ const WriteCase kWriteCases[] = {
      2,
      {{5, 80, 'e'}, {6, 1, 'A'}}},
     {"text that fits is not moved", 5, 79, Put({"A\a"}), 5, 80, 5, 80, {{5, 79, 'A'}}},
+    {"a control code alone after column 80 breaks the line first",
+     10,
+     1,
+     Put({k80, "\a"}),
+     11,
+     1,
+     11,
+     1,
+     {{10, 80, 'X'}, {11, 1, 'k'}}},
+    {"2 chars at column 80 of row 25 go to row 24 after a scroll",
+     25,
+     80,
+     Put({"AB"}),
+     24,
+     3,
+     24,
+     3,
+     {{1, 80, 'b'}, {23, 80, 'x'}, {24, 1, 'A'}, {24, 2, 'B'}, {24, 3, ' '}, {25, 80, 'y'}}},
     {"long text not at column 1 starts on the next row",
      3,
      5,
@@ -215,6 +233,39 @@ const WriteCase kWriteCases[] = {
      24,
      1,
      {{1, 80, 'b'}, {23, 3, 'Q'}, {24, 3, ' '}}},
+    // A page written while another is shown scrolls and clears itself only;
+    // the import lays its text out this way. The page is shown afterwards so
+    // that the probes read it.
+    {"a line break on row 24 of a page not shown scrolls that page",
+     1,
+     1,
+     [](TextScreen& s) {
+       s.CopyPage(0, 1);
+       s.SelectPages(1, 0);
+       s.MoveCursor(24, 3);
+       s.PutLine("");
+       s.SelectPages(1, 1);
+     },
+     24,
+     1,
+     24,
+     1,
+     {{1, 80, 'b'}, {23, 80, 'x'}, {24, 1, ' '}, {25, 1, 'y'}}},
+    {"clearing a page not shown clears that page",
+     1,
+     1,
+     [](TextScreen& s) {
+       s.CopyPage(0, 1);
+       s.SelectPages(1, 0);
+       s.MoveCursor(9, 9);
+       s.ClearScreen();
+       s.SelectPages(1, 1);
+     },
+     1,
+     1,
+     1,
+     1,
+     {{1, 1, ' '}, {9, 9, ' '}, {24, 80, ' '}, {25, 80, ' '}}},
     {"line feed and carriage return break",
      2,
      5,
@@ -671,6 +722,7 @@ const BadCall kBadCalls[] = {
     {"CopyPage(4, 0)", [](TextScreen& s) { s.CopyPage(4, 0); }},
     {"CopyPage(0, 4)", [](TextScreen& s) { s.CopyPage(0, 4); }},
     {"CopyPage(-1, 0)", [](TextScreen& s) { s.CopyPage(-1, 0); }},
+    {"CopyPage(4, 4)", [](TextScreen& s) { s.CopyPage(4, 4); }},
     {"SelectPages(4, 0)", [](TextScreen& s) { s.SelectPages(4, 0); }},
     {"SelectPages(0, 4)", [](TextScreen& s) { s.SelectPages(0, 4); }},
     {"SelectPages(0, -1)", [](TextScreen& s) { s.SelectPages(0, -1); }},

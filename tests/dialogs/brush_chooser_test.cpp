@@ -146,6 +146,7 @@ TEST(BrushChooser, ClosesOnTheScreenItFoundWithTheNewBrushMark) {
   const Case cases[] = {
       {"a new brush", {key::kDown, key::kEnter}, 20},
       {"unchanged", {key::kEnter}, 4},
+      {"F1 and F4 pressed inside", {key::kF1, key::kF4, key::kEnter}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +165,10 @@ TEST(BrushChooser, ClosesOnTheScreenItFoundWithTheNewBrushMark) {
     EXPECT_EQ(w.con.screen().foreground(), 20);
     EXPECT_EQ(w.con.screen().background(), 3);
     EXPECT_EQ(w.con.PollKey(), "") << "the closing Enter is the chooser's";
+    // A function key pressed while the chooser was open opens nothing later.
+    for (int n = 1; n <= 4; ++n)
+      w.con.ServiceKeyTraps();
+    EXPECT_TRUE(w.trapsRun.empty());
     w.ExpectAllTrapsArmed();
     EXPECT_TRUE(w.failures.codes.empty());
   }

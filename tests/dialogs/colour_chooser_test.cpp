@@ -113,6 +113,14 @@ TEST(ColourChooser, ArrowsStopAtTheEndSwatchesAndEnterTakesTheColourUnderTheCurs
        {51, 51},
        15,
        2},
+      {"fg left from swatch 1 reaches swatch 0",
+       ChooseForeground,
+       1,
+       0,
+       {key::kLeft, enter},
+       {23, 21},
+       0,
+       0},
       {"fg moves two columns a swatch",
        ChooseForeground,
        0,
@@ -208,6 +216,18 @@ TEST(ColourChooser, ClosesOnTheScreenItFoundWithTheNewSwatch) {
       {"F2, a new foreground", 2, ChooseForeground, {key::kRight, key::kRight, key::kEnter}, 3, 0},
       {"F2, unchanged", 2, ChooseForeground, {key::kEnter}, 1, 0},
       {"F3, a new background", 3, ChooseBackground, {key::kRight, key::kEnter}, 1, 1},
+      {"F2 with F1 and F4 pressed inside",
+       2,
+       ChooseForeground,
+       {key::kF1, key::kF4, key::kEnter},
+       1,
+       0},
+      {"F3 with F1 and F4 pressed inside",
+       3,
+       ChooseBackground,
+       {key::kF1, key::kF4, key::kEnter},
+       1,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +251,10 @@ TEST(ColourChooser, ClosesOnTheScreenItFoundWithTheNewSwatch) {
     EXPECT_EQ(w.con.screen().foreground(), c.chosenForeground);
     EXPECT_EQ(w.con.screen().background(), c.chosenBackground);
     EXPECT_EQ(w.con.PollKey(), "") << "the closing Enter is the chooser's";
+    // A function key pressed while the chooser was open opens nothing later.
+    for (int n = 1; n <= 4; ++n)
+      w.con.ServiceKeyTraps();
+    EXPECT_TRUE(w.trapsRun.empty());
     w.ExpectAllTrapsArmed();
     EXPECT_TRUE(w.failures.codes.empty());
   }

@@ -67,7 +67,9 @@ TEST_F(CanvasTest, RecordingTakesTheGlyphFromTheScreen) {
   EXPECT_EQ(StoredGlyph(3, 5), 'z');
   EXPECT_EQ(ForeCode(3, 5), 118);
   EXPECT_EQ(BackCode(3, 5), 101) << "the blink toggle keeps the background code";
-  EXPECT_EQ(StoredGlyph(3, 6), ' ') << "a neighbour changed";
+  // The neighbour shows a blank, so only its colours can tell a write to it.
+  EXPECT_EQ(ForeCode(3, 6), 107) << "a neighbour changed";
+  EXPECT_EQ(BackCode(3, 6), 100) << "a neighbour changed";
 }
 
 // Each replacement is checked right before it is made, so what was replaced
@@ -169,6 +171,38 @@ TEST_F(CanvasTest, DrawCanvasWritesNothingForMissingGlyphs) {
   EXPECT_EQ(Char(1, 11), 'M');
   EXPECT_EQ(Char(24, 80), 'M');
   EXPECT_EQ(Cursor(), (Position{1, 11}));
+}
+
+// A glyph that is a control code is written as any text is, so it acts rather
+// than shows: the bell moves nothing and the cells after it come one column
+// early; code 28 skips its cell, which keeps what the screen showed.
+TEST_F(CanvasTest, DrawCanvasLetsControlCodeGlyphsActAsTheyDoInText) {
+  struct Case {
+    int code;
+    int shownAt3, shownAt4, shownAt2480;
+    int bells;
+  };
+  const Case cases[] = {
+      {7, 'h', 'g', ' ', 1},
+      {28, ' ', 'h', 'g', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    console_.ClearScreen();
+    canvas().glyphs.assign(1920, 'g');
+    canvas().glyphs[2] = static_cast<char>(c.code);
+    canvas().glyphs[3] = 'h';
+    const int bellsBefore = terminal_.bells();
+    MoveTo(1, 1);
+    DrawCanvas(console_, canvas());
+    EXPECT_EQ(Char(1, 2), 'g');
+    EXPECT_EQ(Char(1, 3), c.shownAt3);
+    EXPECT_EQ(Char(1, 4), c.shownAt4);
+    EXPECT_EQ(Char(24, 80), c.shownAt2480);
+    EXPECT_EQ(Char(1, 1), 'g') << "the picture scrolled";
+    console_.PollKey();
+    EXPECT_EQ(terminal_.bells() - bellsBefore, c.bells);
+  }
 }
 
 // A cell whose colours cannot be set reports code 5 and still gets its glyph,

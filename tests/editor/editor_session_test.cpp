@@ -53,6 +53,12 @@ struct Session {
 
 TEST(StartEditor, LeavesTheEditorReadyOnAClearedScreen) {
   Session s(4, 1);
+  // A state unlike the one start-up makes, so that each value below is set by it.
+  EditorState& dirty = s.editor.state;
+  dirty.pen = {12, 5, 200, 1};
+  dirty.cursorMark = {9, 9};
+  dirty.cellDrawn = true;
+  dirty.canvas.glyphs = "x";
   s.Start();
   const EditorState& st = s.editor.state;
 
