@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/cell.h"
+#include "console/frame.h"
+#include "console/frame_renderer.h"
+#include "console/terminal_caps.h"
 #include "console/text_screen.h"
 
 namespace glyphsmith::console {
@@ -66,6 +70,68 @@ void BM_TextScreenCopyPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextScreenCopyPage);
+
+// An xterm as the program sees it under a UTF-8 locale; no cursor style, so
+// that nothing here reaches terminfo.
+TerminalCaps XtermCaps() {
+  TerminalCaps caps;
+  caps.colours = 256;
+  caps.brightForeground = true;
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?25h";
+  return caps;
+}
+
+// The picture drawn on the screen's page 0 and already shown by the renderer.
+struct ShownPicture {
+  ShownPicture() : screen(BlankPage(), 1, 1), renderer(XtermCaps()) {
+    const Picture picture = MakePicture();
+    for (std::size_t i = 0; i < picture.glyphs.size(); ++i) {
+      screen.SetColors(picture.foregrounds[i], picture.backgrounds[i]);
+      screen.PutText(std::string_view(&picture.glyphs[i], 1));
+    }
+    screen.MoveCursor(12, 40);
+    std::string out;
+    renderer.Render(screen.TakeFrame(), out);
+  }
+
+  TextScreen screen;
+  FrameRenderer renderer;
+};
+
+// The cost of the frame after one stamp: one cell and the cursor change. The
+// cell alternates between two glyphs so that every frame has output. With
+// `wholePage` the frame's damage is withheld and the renderer compares the
+// whole page, as it does for a frame it cannot place.
+void RenderOneCellChange(benchmark::State& state, bool wholePage) {
+  ShownPicture shown;
+  std::string out;
+  std::size_t bytes = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    shown.screen.MoveCursor(12, 40);
+    shown.screen.PutText(flip ? "X" : "O");
+    Frame frame = shown.screen.TakeFrame();
+    if (wholePage) frame.serial = 0;
+    out.clear();
+    shown.renderer.Render(frame, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  if (out.find(flip ? 'X' : 'O') == std::string::npos) state.SkipWithError("the cell was not sent");
+}
+
+void BM_RenderOneCellChange(benchmark::State& state) {
+  RenderOneCellChange(state, false);
+}
+BENCHMARK(BM_RenderOneCellChange);
+
+void BM_RenderOneCellChangeWholePageCompared(benchmark::State& state) {
+  RenderOneCellChange(state, true);
+}
+BENCHMARK(BM_RenderOneCellChangeWholePageCompared);
 
 }  // namespace
 }  // namespace glyphsmith::console

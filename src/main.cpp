@@ -1,6 +1,7 @@
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/screen_pages.h"
@@ -54,8 +55,10 @@ int RunEditor() {
     console.End();
   }
   if (untrapped) {
-    std::cerr << "glyphsmith: stopped by an error it could not recover from: "
-              << FailureMessage(*untrapped) << " (code " << *untrapped << ")\n";
+    const std::string_view message = FailureMessage(*untrapped);
+    std::fprintf(stderr,
+                 "glyphsmith: stopped by an error it could not recover from: %.*s (code %d)\n",
+                 static_cast<int>(message.size()), message.data(), *untrapped);
     return 1;
   }
   return status;
@@ -66,13 +69,14 @@ int RunEditor() {
 int main(int argc, char** argv) {
   const std::string tail = glyphsmith::CommandTail(argc, argv);
   if (!glyphsmith::TailStartsEditor(tail)) {
-    glyphsmith::ShowInfoText(std::cout);
+    const std::string_view text = glyphsmith::InfoText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
   try {
     return RunEditor();
   } catch (const std::exception& e) {
-    std::cerr << "glyphsmith: " << e.what() << '\n';
+    std::fprintf(stderr, "glyphsmith: %s\n", e.what());
     return 1;
   }
 }

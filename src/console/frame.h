@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "console/cell.h"
+#include "console/page_damage.h"
 
 namespace glyphsmith::console {
 
@@ -14,6 +17,13 @@ struct Frame {
   int shapeStart = 7;  // scan lines 0-31, as the program asked for them
   int shapeStop = 8;
   int bells = 0;  // bells rung since the previous frame
+  // The frames of one text screen are numbered 1, 2, ... in the order they are
+  // taken; 0 is a frame made by hand, whose damage means nothing.
+  std::uint64_t serial = 0;
+  // The cells that may differ from the frame numbered serial - 1. Only worth
+  // anything to whoever showed exactly that frame last; anyone else compares
+  // the whole page.
+  PageDamage damage{};
 };
 
 }  // namespace glyphsmith::console

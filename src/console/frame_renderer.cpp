@@ -1,7 +1,9 @@
 #include "console/frame_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "console/control_sequences.h"
@@ -160,13 +162,22 @@ void FrameRenderer::Invalidate() {
 }
 
 void FrameRenderer::Render(const Frame& frame, std::string& out) {
-  if (frame.cells != nullptr) PaintCells(*frame.cells, out);
+  if (frame.cells != nullptr) {
+    PaintCells(frame, out);
+  } else {
+    shadowSerial_ = 0;
+  }
   PlaceCursor(frame, out);
   out.append(static_cast<std::size_t>(std::clamp(frame.bells, 0, kMaxBellsPerFrame)), '\a');
 }
 
-void FrameRenderer::PaintCells(const PageCells& cells, std::string& out) {
+void FrameRenderer::PaintCells(const Frame& frame, std::string& out) {
+  const PageCells& cells = *frame.cells;
   bool all = !valid_;
+  // The damage says what differs from the frame before it, so it only
+  // describes the shadow when that frame is the one painted last.
+  const bool damageApplies = !all && frame.serial != 0 && frame.serial == shadowSerial_ + 1;
+  shadowSerial_ = frame.serial;
   if (all) {
     // The cursor would otherwise be seen racing over the screen; PlaceCursor
     // shows it again.
@@ -184,9 +195,28 @@ void FrameRenderer::PaintCells(const PageCells& cells, std::string& out) {
     valid_ = true;
   }
 
-  const bool lastCellScrolls = caps_.autoMargins && !caps_.deferredWrap;
   bool lineDrawing = false;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  for (int row = 1; row <= kRows; ++row) {
+    const PageDamage::Span span =
+        damageApplies ? frame.damage.Row(row) : PageDamage::Span{1, kCols};
+    if (span.empty()) continue;
+    const auto begin = static_cast<std::size_t>(CellOffset(row, span.first));
+    const auto end = static_cast<std::size_t>(CellOffset(row, span.last)) + 1;
+    // Most rows of most frames are unchanged; one comparison of the run skips
+    // them (a cell's bytes are its value).
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    if (!all && std::memcmp(&cells[begin], &shadow_[begin], (end - begin) * sizeof(Cell)) == 0) {
+      continue;
+    }
+    PaintRun(cells, begin, end, all, lineDrawing, out);
+  }
+  if (lineDrawing) out += caps_.exitAcs;
+}
+
+void FrameRenderer::PaintRun(const PageCells& cells, std::size_t begin, std::size_t end, bool all,
+                             bool& lineDrawing, std::string& out) {
+  const bool lastCellScrolls = caps_.autoMargins && !caps_.deferredWrap;
+  for (std::size_t i = begin; i < end; ++i) {
     const Cell cell = cells[i];
     if (!all && cell == shadow_[i]) continue;
     if (lastCellScrolls && i + 1 == cells.size()) {
@@ -215,7 +245,6 @@ void FrameRenderer::PaintCells(const PageCells& cells, std::string& out) {
       shownCol_ = col + 1;
     }
   }
-  if (lineDrawing) out += caps_.exitAcs;
 }
 
 void FrameRenderer::PlaceCursor(const Frame& frame, std::string& out) {

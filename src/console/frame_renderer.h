@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,10 @@ namespace glyphsmith::console {
 
 // Turns frames into terminal output. It keeps a shadow of what the terminal
 // shows and emits only the cells, cursor and modes that differ, so a redraw of
-// an unchanged picture costs nothing. Cell bytes are always shown as glyphs:
+// an unchanged picture costs nothing. When a frame follows the one rendered
+// last, only the cells in its damage are compared with the shadow; the output
+// is the same byte for byte as a comparison of the whole page, since every
+// other cell already equals its shadow. Cell bytes are always shown as glyphs:
 // no byte of a cell ever reaches the terminal raw.
 class FrameRenderer {
  public:
@@ -37,7 +41,11 @@ class FrameRenderer {
     bool lineDrawing = false;
   };
 
-  void PaintCells(const PageCells& cells, std::string& out);
+  void PaintCells(const Frame& frame, std::string& out);
+  // Cells [begin, end) of one row, each written when `all` or when it differs
+  // from the shadow.
+  void PaintRun(const PageCells& cells, std::size_t begin, std::size_t end, bool all,
+                bool& lineDrawing, std::string& out);
   void PlaceCursor(const Frame& frame, std::string& out);
 
   TerminalCaps caps_;
@@ -47,6 +55,9 @@ class FrameRenderer {
   std::string shapeBlock_;
   PageCells shadow_{};
   bool valid_ = false;
+  // The serial of the frame the shadow holds, 0 when it holds none that a
+  // frame's damage could refer to.
+  std::uint64_t shadowSerial_ = 0;
   // The terminal's cursor: where it is (0: unknown, after writing column 80
   // or before the first frame), whether it is shown and which shape it has.
   int shownRow_ = 0;

@@ -62,6 +62,8 @@ TextScreen::TextScreen(const PageCells& startPage, int startRow, int startCol) {
     row_ = kWindowRows;
     startScrollPending_ = true;
   }
+  // Whoever shows the first frame has seen none of it.
+  damage_.AddAll();
 }
 
 void TextScreen::SetColors(int foreground, int background) {
@@ -165,6 +167,7 @@ void TextScreen::CopyPage(int from, int to) {
   ApplyStartScroll();
   if (from == to) return;
   pages_[static_cast<std::size_t>(to)] = pages_[static_cast<std::size_t>(from)];
+  if (to == visual_) damage_.AddAll();
   Touch();
 }
 
@@ -173,6 +176,7 @@ void TextScreen::SelectPages(int active, int visual) {
   RequirePage(visual);
   ApplyStartScroll();
   pageCursors_[static_cast<std::size_t>(active_)] = CursorPos{row_, col_};
+  if (visual != visual_) damage_.AddAll();
   active_ = active;
   visual_ = visual;
   const CursorPos& resumed = pageCursors_[static_cast<std::size_t>(active_)];
@@ -193,6 +197,9 @@ Frame TextScreen::TakeFrame() {
   frame.shapeStop = shapeStop_;
   frame.bells = bells_;
   bells_ = 0;
+  frame.serial = ++frameSerial_;
+  frame.damage = damage_;
+  damage_.Clear();
   return frame;
 }
 
@@ -254,6 +261,7 @@ void TextScreen::StoreGlyphs(const std::uint8_t* glyphs, std::size_t count) {
     Cell* cell = &At(row_, col_);
     for (std::size_t i = 0; i < run; ++i)
       cell[i] = Cell{glyphs[i], attribute_};
+    if (ActiveIsShown()) damage_.Add(row_, col_, col_ + static_cast<int>(run) - 1);
     col_ += static_cast<int>(run);
     glyphs += run;
     count -= run;
@@ -279,11 +287,13 @@ void TextScreen::ScrollWindow() {
   Cell* const window = page.data();
   std::memmove(window, window + kCols, sizeof(Cell) * (kWindowRows - 1) * kCols);
   std::fill_n(window + CellOffset(kWindowRows, 1), kCols, Cell{32, attribute_});
+  if (ActiveIsShown()) damage_.AddRows(1, kWindowRows);
 }
 
 // Every cell of rows 1-25 becomes a blank in the current attribute; cursor home.
 void TextScreen::BlankActivePage() {
   pages_[static_cast<std::size_t>(active_)].fill(Cell{32, attribute_});
+  if (ActiveIsShown()) damage_.AddAll();
   CursorHome();
 }
 

@@ -8,6 +8,7 @@
 
 #include "console/cell.h"
 #include "console/frame.h"
+#include "console/page_damage.h"
 
 namespace glyphsmith::console {
 
@@ -63,8 +64,9 @@ class TextScreen {
   const PageCells& page(int n) const { return pages_[static_cast<std::size_t>(n)]; }
   // Counts every change the terminal could see; equal revisions mean equal frames.
   std::uint64_t revision() const { return revision_; }
-  // The frame for the terminal: the visual page, its cursor, and the bells rung
-  // since the last call (which are then forgotten).
+  // The frame for the terminal: the visual page, its cursor, the bells rung
+  // since the last call (which are then forgotten) and the cells that may
+  // differ from the frame the last call returned.
   Frame TakeFrame();
   // Bells to add to the next frame (the keyboard's refusals ring it too).
   void RingBell() {
@@ -93,6 +95,8 @@ class TextScreen {
   void CursorDown();
   Cell& At(int row, int col);
   void Touch() { ++revision_; }
+  // Writes to the active page are damage only while it is the one shown.
+  bool ActiveIsShown() const { return active_ == visual_; }
 
   std::array<PageCells, kPageCount> pages_{};
   std::array<CursorPos, kPageCount> pageCursors_{};
@@ -109,6 +113,10 @@ class TextScreen {
   bool startScrollPending_ = false;
   int bells_ = 0;
   std::uint64_t revision_ = 0;
+  // What of the visual page may differ from the last frame taken: every write
+  // to the visual page, a copy onto it and a change of visual page add to it.
+  PageDamage damage_;
+  std::uint64_t frameSerial_ = 0;  // of the last frame taken
 };
 
 }  // namespace glyphsmith::console

@@ -1,7 +1,5 @@
 #include "editor/program_entry.h"
 
-#include <array>
-
 namespace glyphsmith {
 
 std::string CommandTail(int argc, const char* const* argv) {
@@ -17,18 +15,13 @@ bool TailStartsEditor(std::string_view tail) {
   return tail.find_first_not_of(' ') == std::string_view::npos;
 }
 
-void ShowInfoText(std::ostream& out) {
-  static constexpr std::array<std::string_view, 6> kLines = {
-      "Glyphsmith v1.0",
-      "",
-      "This program creates ASCII graphics. For more",
-      "information, see GLYPHSMT.TXT.",
-      "",
-      "Written by the Glyphsmith developers.",
-  };
-  for (std::string_view line : kLines)
-    out << line << '\n';
-  out.flush();
+std::string_view InfoText() {
+  return "Glyphsmith v1.0\n"
+         "\n"
+         "This program creates ASCII graphics. For more\n"
+         "information, see GLYPHSMT.TXT.\n"
+         "\n"
+         "Written by the Glyphsmith developers.\n";
 }
 
 }  // namespace glyphsmith

@@ -13,7 +13,15 @@ std::string CommandTail(int argc, const char* const* argv);
 // a tab is text) after the leading blanks.
 bool TailStartsEditor(std::string_view tail);
 
-// The six lines shown for any other tail, as plain text on the user's screen.
-void ShowInfoText(std::ostream& out);
+// The six lines shown for any other tail, as plain text on the user's screen,
+// each ended by a line feed.
+std::string_view InfoText();
+
+// InfoText on a stream. The program itself writes the text with stdio, which
+// keeps the iostreams and their start-up out of the binary.
+inline void ShowInfoText(std::ostream& out) {
+  out << InfoText();
+  out.flush();
+}
 
 }  // namespace glyphsmith

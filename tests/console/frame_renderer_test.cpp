@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/random_screen_edits.h"
+#include "console/screen_pages.h"
+#include "console/text_screen.h"
 
 namespace glyphsmith::console {
 namespace {
@@ -624,6 +628,178 @@ TEST(FrameRendererTest, TheLastCellIsSkippedOnlyWhereWritingItWouldScroll) {
     renderer.Render(frame, out);
     EXPECT_NE(out.find('Y'), std::string::npos) << "the cell before it is always sent";
     EXPECT_EQ(out.find('X') != std::string::npos, c.lastCellSent);
+  }
+}
+
+// Two renderers fed the same frames of one text screen: one compares only the
+// damage, the other, fed the frames without their serial, the whole page.
+struct BothWays {
+  explicit BothWays(const TerminalCaps& caps) : damageDriven(caps), wholePage(caps) {}
+
+  // Renders the screen's next frame both ways; the output, which must match.
+  ::testing::AssertionResult Render(TextScreen& screen, std::string& out) {
+    frame = screen.TakeFrame();
+    Frame anonymous = frame;
+    anonymous.serial = 0;
+    out.clear();
+    damageDriven.Render(frame, out);
+    std::string whole;
+    wholePage.Render(anonymous, whole);
+    if (out == whole) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "damage-driven output\n  " << ::testing::PrintToString(out)
+           << "\nwhole-page output\n  " << ::testing::PrintToString(whole);
+  }
+
+  FrameRenderer damageDriven;
+  FrameRenderer wholePage;
+  Frame frame;
+};
+
+TerminalCaps ImmediateWrapCaps() {
+  TerminalCaps caps = XtermCaps();
+  caps.deferredWrap = false;
+  return caps;
+}
+
+// Random edits of the screen the editor draws on, with scrolling, page copies
+// and page switches among them: comparing only the damage gives the same bytes
+// as comparing the whole page, frame after frame, and the terminal shows the
+// page throughout.
+TEST(FrameRendererTest, DamageDrivenOutputIsTheWholePageComparisonsByteForByte) {
+  const CapsCase cases[] = {{"xterm", XtermCaps},
+                            {"ascii with SO/SI", AsciiShiftOutCaps},
+                            {"immediate wrap", ImmediateWrapCaps}};
+  for (const CapsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalCaps caps = c.make();
+    // Where the last cell is never written the terminal model cannot agree.
+    const bool checkScreen = caps.deferredWrap;
+    std::mt19937 random(9127);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    TextScreen screen(EveryCodePage(), kRows, 1);
+    BothWays both(caps);
+    VtScreen terminal(caps);
+    std::string out;
+    for (int round = 0; round < 2000; ++round) {
+      SCOPED_TRACE(round);
+      const int edits = pick(0, 5);
+      for (int e = 0; e < edits; ++e)
+        ApplyRandomScreenEdit(screen, random);
+      if (pick(0, 60) == 0) {
+        both.damageDriven.Invalidate();
+        both.wholePage.Invalidate();
+      }
+      ASSERT_TRUE(both.Render(screen, out));
+      terminal.Feed(out);
+      if (checkScreen) {
+        ASSERT_TRUE(ScreenShows(terminal, caps, both.frame));
+      }
+    }
+  }
+}
+
+TEST(FrameRendererTest, DamageDrivenOutputAfterScrollsPageCopiesAndPageSwitches) {
+  const auto picture = [](TextScreen& s) {
+    for (int row = 1; row <= kRows; ++row) {
+      s.MoveCursor(row, 1);
+      s.SetColors(row % 16, row % 8);
+      s.PutGlyphs(std::string(static_cast<std::size_t>(kCols), static_cast<char>('A' + row)));
+    }
+  };
+  struct Step {
+    std::function<void(TextScreen&)> act;
+    bool seen = true;  // the frame after it has output
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // each followed by a frame
+  };
+  const std::vector<Case> cases = {
+      {"a line break on row 24 scrolls", {{[](TextScreen& s) {
+         s.MoveCursor(kWindowRows, 1);
+         s.PutLine("new line");
+       }}}},
+      {"a wrap from column 80 of row 24 scrolls",
+       {{[](TextScreen& s) {
+          s.MoveCursor(kWindowRows, 1);
+          s.PutText(std::string(static_cast<std::size_t>(kCols), '-'));
+        }},
+        {[](TextScreen& s) { s.PutText("Y"); }}}},
+      {"a dialog over the picture and the picture back",
+       {{[](TextScreen& s) {
+          s.CopyPage(kShownPage, kDialogPage);
+          s.SetColors(15, 1);
+          for (int row = 5; row <= 9; ++row) {
+            s.MoveCursor(row, 20);
+            s.PutText("      dialog      ");
+          }
+        }},
+        {[](TextScreen& s) { s.CopyPage(kDialogPage, kShownPage); }}}},
+      {"a page laid out out of sight, shown, and the first page back",
+       {{[](TextScreen& s) {
+           s.SelectPages(kDialogPage, kShownPage);
+           s.ClearScreen();
+           s.PutLine("laid out on page 1");
+         },
+         false},
+        {[](TextScreen& s) { s.SelectPages(kDialogPage, kDialogPage); }},
+        {[](TextScreen& s) {
+          s.PutText("more");
+          s.MoveCursor(10, 10);
+        }},
+        {[](TextScreen& s) { s.SelectPages(kShownPage, kShownPage); }}}},
+      {"a page shown and written within one frame", {{[](TextScreen& s) {
+         s.SelectPages(kErrorBarPage, kErrorBarPage);
+         s.PutText("bar");
+         s.SelectPages(kShownPage, kShownPage);
+         s.MoveCursor(3, 3);
+         s.PutText("z");
+       }}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextScreen screen(BlankPage(), 1, 1);
+    picture(screen);
+    BothWays both(XtermCaps());
+    VtScreen terminal(XtermCaps());
+    std::string out;
+    ASSERT_TRUE(both.Render(screen, out));
+    terminal.Feed(out);
+    for (std::size_t step = 0; step < c.steps.size(); ++step) {
+      SCOPED_TRACE(step);
+      c.steps[step].act(screen);
+      EXPECT_TRUE(both.Render(screen, out));
+      EXPECT_EQ(!out.empty(), c.steps[step].seen) << ::testing::PrintToString(out);
+      terminal.Feed(out);
+      EXPECT_TRUE(ScreenShows(terminal, XtermCaps(), both.frame));
+    }
+  }
+}
+
+// A frame's damage is trusted only by the renderer that showed the frame
+// before it; any other frame is compared in full.
+TEST(FrameRendererTest, DamageIsUsedOnlyForTheFrameAfterTheOneShown) {
+  struct Case {
+    const char* name;
+    std::uint64_t serial;  // of the second frame; the first is 1
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the next frame: a change outside its damage is not seen", 2, ""},
+      {"a frame was missed", 3, "\x1b[10;20HX\x1b[1;1H"},
+      {"the same frame again", 1, "\x1b[10;20HX\x1b[1;1H"},
+      {"a frame made by hand", 0, "\x1b[10;20HX\x1b[1;1H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown;
+    shown.frame.serial = 1;
+    shown.Render();
+    shown.Set(10, 20, 'X');
+    shown.frame.serial = c.serial;
+    shown.frame.damage.Add(5, 1, kCols);
+    EXPECT_EQ(shown.Render(), c.expected);
   }
 }
 
