@@ -186,7 +186,10 @@ void FrameRenderer::PaintCells(const Frame& frame, std::string& out) {
       shownVisible_ = false;
       visibilityKnown_ = true;
     }
-    if (!caps_.unicode) out += caps_.exitAcs;
+    // Terminals that switch to line drawing with a shift (screen, the Linux
+    // console) draw plain letters until their second set is made the line
+    // drawing one; enacs does that, and a repaint after a resume redoes it.
+    if (!caps_.unicode) out += caps_.enableAcs + caps_.exitAcs;
     // Reset first: the clear paints in the current background.
     out += kResetAndClear;
     sgrAttr_ = -1;

@@ -127,6 +127,7 @@ TerminalCaps TerminalCaps::FromTerminfo(const char* term, bool utf8Locale) {
     caps.deferredWrap = tigetflag("xenl") > 0;
     caps.acsChars = StringCap("acsc", false);
     caps.enterAcs = StringCap("smacs");
+    caps.enableAcs = StringCap("enacs");
     caps.exitAcs = StringCap("rmacs");
   }
   caps.unicode = utf8Locale;

@@ -20,6 +20,7 @@ struct TerminalCaps {
   std::string resetCursorStyle;   // Se
   std::string acsChars;           // acsc pairs, for line drawing without Unicode
   std::string enterAcs;           // smacs
+  std::string enableAcs;          // enacs: makes smacs select line drawing
   std::string exitAcs;            // rmacs
   bool autoMargins = true;        // terminfo "am": writing the last column wraps
   bool deferredWrap = true;       // terminfo "xenl": ... only when the next glyph comes

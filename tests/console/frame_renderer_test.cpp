@@ -602,6 +602,23 @@ TEST(FrameRendererTest, LineDrawingAndAsciiWithoutUnicode) {
   }
 }
 
+// Terminals that shift into line drawing (screen, the Linux console) need
+// their second set made the line-drawing one before the first shift, or the
+// frames come out as letters; the first frame does that.
+TEST(FrameRendererTest, TheFirstFrameEnablesLineDrawingBeforeShiftingIntoIt) {
+  TerminalCaps caps = AsciiShiftOutCaps();
+  caps.enableAcs = "\x1b)0";
+  FrameRenderer renderer(caps);
+  PageCells page = BlankPage();
+  page[static_cast<std::size_t>(CellOffset(1, 1))] = Cell{218, 7};
+  Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 2};
+  std::string out;
+  renderer.Render(frame, out);
+  const std::size_t enabled = out.find("\x1b)0");
+  ASSERT_NE(enabled, std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_LT(enabled, out.find("\x0el\x0f")) << ::testing::PrintToString(out);
+}
+
 // On a terminal that wraps at once in the last column, writing the last cell
 // of the screen would scroll it; such terminals never get that cell, while
 // terminals with a deferred wrap do.
