@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "editor_screen.h"
 
 namespace glyphsmith::e2e {
 namespace {
@@ -39,18 +40,6 @@ constexpr std::string_view kAskCursor = "\x1b[6n";
 constexpr auto kIdle = std::chrono::seconds{5};
 // A key's answer is complete once the program has been silent this long.
 constexpr Millis kQuiet{200};
-
-// Row 25 of the first frame: the title with the typing mark (blank) at 40, the
-// swatch (character 223) at 41 and the brush (character 4) at 42.
-const std::string kStatusRow = "Glyphsmith v1.0" + std::string(25, ' ') + "\u2580\u2666" +
-                               std::string(10, ' ') + "Press F1 for help, Esc exits";
-
-// Row 25 holds every glyph of the status line, in 14 on 1 at both ends, and
-// the brush mark, the last mark drawn at start-up, in its place.
-bool FirstFrameComplete(const PtySession& s) {
-  return s.Text(25, 1, 80) == kStatusRow && s.Cell(25, 1).bg == 1 && s.Cell(25, 80).bg == 1 &&
-         s.Cell(25, 80).fg == 14;
-}
 
 // The process's CPU time in clock ticks, utime + stime of /proc/<pid>/stat.
 long CpuTicks(pid_t pid) {

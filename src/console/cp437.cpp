@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace glyphsmith::console {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The reverse of the table, sorted by code point, for typed characters. Codes
 // 0 and 32 both show as a blank; a typed blank is 32.

@@ -5,20 +5,17 @@
 
 #include "console/cp437.h"
 #include "console/key_sequences.h"
+#include "console/paste_keys.h"
+#include "console/paste_text.h"
+#include "console/sequence_scan.h"
+#include "console/utf8.h"
 
 // The input grammar. A terminal sends keys as single bytes, as UTF-8 characters
-// and as ECMA-48 escape sequences:
-//   CSI  ESC [  parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, one final byte 0x40-0x7E
-//   SS3  ESC O  (parameter bytes, a liberty some terminals take) and one final byte
-//   OSC, DCS, SOS, PM, APC  ESC ] P X ^ _  a string up to BEL or ST (ESC \)
-// Every sequence is consumed whole, known or not, so no part of a report or of
-// an unknown key is ever read as Esc (which ends the editor) or as typing.
-// Raw C1 bytes (0x9B for CSI) are not taken as controls: input is UTF-8.
+// and as ECMA-48 escape sequences (sequence_scan.h). Every sequence is consumed
+// whole, known or not, so no part of a report or of an unknown key is ever read
+// as Esc (which ends the editor) or as typing. Raw C1 bytes (0x9B for CSI) are
+// not taken as controls: input is UTF-8.
 //
-// A few terminal forms that bend the grammar are taken as they are sent:
-//   CSI [ x      the Linux console's F1-F5 carry one more byte after the '['
-//   CSI n $      rxvt's Shift forms end on '$', an intermediate byte
-//   CSI M b x y  an X10 mouse report carries three raw bytes after the 'M'
 // ESC with any other byte is Alt with that key; ESC ESC and a CSI or SS3
 // sequence is Alt with that sequence's key (rxvt, xterm's metaSendsEscape).
 //
@@ -36,127 +33,24 @@ namespace glyphsmith::console {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
 
 unsigned Byte(char c) {
   return static_cast<unsigned char>(c);
 }
-bool IsParameter(char c) {
-  return Byte(c) >= 0x30 && Byte(c) <= 0x3F;
-}
-bool IsIntermediate(char c) {
-  return Byte(c) >= 0x20 && Byte(c) <= 0x2F;
-}
-bool IsFinal(char c) {
-  return Byte(c) >= 0x40 && Byte(c) <= 0x7E;
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 DecodeResult Key(std::string key, std::size_t consumed) {
-  return {DecodeStatus::kKey, consumed, std::move(key), false, true, false};
+  return {DecodeStatus::kKey, consumed, std::move(key), false, true, false, false};
 }
 // A key press that has no key string.
 DecodeResult DroppedKey(std::size_t consumed, bool beep = false) {
-  return {DecodeStatus::kDropped, consumed, "", beep, true, false};
+  return {DecodeStatus::kDropped, consumed, "", beep, true, false, false};
 }
 // A report, a control string, a fragment: no key was pressed.
 DecodeResult Dropped(std::size_t consumed) {
-  return {DecodeStatus::kDropped, consumed, "", false, false, false};
+  return {DecodeStatus::kDropped, consumed, "", false, false, false, false};
 }
 DecodeResult Partial() {
   return {};
-}
-
-// How far an escape sequence reaches into the bytes at hand.
-enum class Extent {
-  kComplete,    // length: the whole sequence
-  kIncomplete,  // the bytes end inside it
-  kBroken,      // length: the bytes before one that cannot continue it
-};
-
-struct Reach {
-  Extent extent;
-  std::size_t length;
-};
-
-Reach Complete(std::size_t length) {
-  return {Extent::kComplete, length};
-}
-Reach Incomplete() {
-  return {Extent::kIncomplete, 0};
-}
-Reach Broken(std::size_t length) {
-  return {Extent::kBroken, length};
-}
-
-Reach ScanControlSequence(std::string_view s) {
-  std::size_t i = 2;
-  bool digitsOnly = true;
-  for (; i < s.size() && IsParameter(s[i]); ++i)
-    digitsOnly = digitsOnly && IsDigit(s[i]);
-  if (i < s.size() && s[i] == '$' && i > 2 && digitsOnly) return Complete(i + 1);
-  while (i < s.size() && IsIntermediate(s[i]))
-    ++i;
-  if (i == s.size()) return Incomplete();
-  if (!IsFinal(s[i])) return Broken(i);
-  ++i;
-  if (i == 3 && s[2] == '[') {
-    if (i == s.size()) return Incomplete();
-    if (!IsFinal(s[i])) return Broken(i);
-    return Complete(i + 1);
-  }
-  if (i == 3 && s[2] == 'M') {
-    constexpr std::size_t kMouseReportLength = 6;
-    if (s.size() < kMouseReportLength) return Incomplete();
-    return Complete(kMouseReportLength);
-  }
-  return Complete(i);
-}
-
-Reach ScanSingleShift(std::string_view s) {
-  std::size_t i = 2;
-  while (i < s.size() && IsParameter(s[i]))
-    ++i;
-  if (i == s.size()) return Incomplete();
-  if (!IsFinal(s[i])) return Broken(i);
-  return Complete(i + 1);
-}
-
-// An ESC inside the string that does not begin ST breaks it off: the string is
-// dropped and the ESC begins the next key.
-Reach ScanControlString(std::string_view s) {
-  for (std::size_t i = 2; i < s.size(); ++i) {
-    if (s[i] == kBel) return Complete(i + 1);
-    if (s[i] != kEsc) continue;
-    if (i + 1 == s.size()) return Incomplete();
-    if (s[i + 1] == '\\') return Complete(i + 2);
-    return Broken(i);
-  }
-  return Incomplete();
-}
-
-// Whether ESC and c begin a sequence rather than Alt with c.
-bool BeginsSequence(char c) {
-  switch (c) {
-    case '[':
-    case 'O':
-    case ']':
-    case 'P':
-    case 'X':
-    case '^':
-    case '_':
-      return true;
-    default:
-      return false;
-  }
-}
-
-Reach ScanSequence(std::string_view s) {
-  if (s[1] == '[') return ScanControlSequence(s);
-  if (s[1] == 'O') return ScanSingleShift(s);
-  return ScanControlString(s);
 }
 
 // Whether a complete sequence that no row of the table names is still a key
@@ -182,7 +76,9 @@ DecodeResult SequenceResult(std::string_view sequence, KeyDialect dialect) {
   if (const KeySequence* row = FindKeySequence(sequence, dialect))
     return Key(row->key, sequence.size());
   if (IsUnknownKey(sequence)) return DroppedKey(sequence.size());
-  return Dropped(sequence.size());
+  DecodeResult result = Dropped(sequence.size());
+  result.beginsPaste = sequence == kPasteStartMarker;
+  return result;
 }
 
 // Bytes that are a key of their own unless more follows at once. The program
@@ -194,50 +90,6 @@ bool IsEscAmbiguous(std::string_view bytes) {
   if (bytes == "\x1b" || bytes == "\x1b\x1b") return true;
   if (bytes.size() != 2 || bytes[0] != kEsc) return false;
   return std::string_view("PX]^_").find(bytes[1]) != std::string_view::npos;
-}
-
-enum class Utf8Status { kValid, kIncomplete, kInvalid };
-
-struct Utf8 {
-  Utf8Status status;
-  std::size_t length;  // valid: the character's bytes; invalid: the bytes to drop
-  char32_t codePoint;
-};
-
-// Well-formed UTF-8 only: no overlong forms, surrogates or code points above
-// U+10FFFF. An ill-formed sequence is dropped up to the first byte that cannot
-// continue it, so a following good character survives.
-Utf8 DecodeUtf8(std::string_view s) {
-  const unsigned lead = Byte(s[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {Utf8Status::kInvalid, 1, 0};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return {Utf8Status::kIncomplete, i, 0};
-    const unsigned b = Byte(s[i]);
-    if (b < low || b > high) return {Utf8Status::kInvalid, i, 0};
-    cp = (cp << 6) | (b & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {Utf8Status::kValid, length, cp};
 }
 
 DecodeResult DecodeCharacter(std::string_view s, bool timedOut) {
@@ -294,8 +146,12 @@ DecodeResult DecodeEscape(std::string_view s, bool timedOut, KeyDialect dialect)
       case Extent::kIncomplete:
         if (!timedOut) return Partial();
         // Nothing more came after ESC and the introducer: Alt with that letter
-        // (Alt+Shift+O sends ESC O). A longer fragment is dropped, never Esc.
+        // (Alt+Shift+O sends ESC O). A longer fragment is dropped, never Esc,
+        // but for an ESC at its end: only a string can end incomplete in one,
+        // and that ESC, no ST after all, is the Esc key pressed after a string
+        // that was never ended.
         if (s.size() == 2) return AltKey(next);
+        if (s.back() == kEsc) return Dropped(s.size() - 1);
         return Dropped(s.size());
       case Extent::kBroken:
         if (reach.length == 2) return AltKey(next);
@@ -346,22 +202,51 @@ void KeyInput::Receive(std::string_view bytes, Clock::time_point at) {
   lastArrival_ = at;
 }
 
+void KeyInput::Consume(std::size_t count) {
+  start_ += count;
+  if (start_ == bytes_.size()) {
+    bytes_.clear();
+    start_ = 0;
+  }
+}
+
+std::optional<DecodeResult> KeyInput::NextInPaste() {
+  const std::string_view pending = Pending();
+  PasteStep step = ScanPaste(pending, kPasteChunk, afterCr_);
+  if (step.consumed == 0 && !step.ended && pending.size() > kLongestSequence) {
+    // A sequence inside the paste that never ends is given up like any other.
+    step.consumed = pending.size();
+  }
+  Consume(step.consumed);
+  if (step.ended) inPaste_ = false;
+  if (step.text.empty()) {
+    if (step.ended) return Dropped(step.consumed);
+    return std::nullopt;
+  }
+  DecodeResult result = Key(PasteKey(!pasteGoesOn_, step.text), step.consumed);
+  pasteGoesOn_ = true;
+  return result;
+}
+
 std::optional<DecodeResult> KeyInput::Next(Clock::time_point now) {
+  if (inPaste_) return NextInPaste();
   const std::string_view pending = Pending();
   if (pending.empty()) return std::nullopt;
   DecodeResult result = DecodeKey(pending, false, dialect_);
   if (result.status == DecodeStatus::kPartial) {
-    const auto wait = result.escAmbiguous ? kEscTimeout : kFragmentTimeout;
-    if (now - lastArrival_ < wait) return std::nullopt;
+    const auto wait = result.escAmbiguous ? escDelay_ : kFragmentTimeout;
+    const bool tooLong = pending.size() > kLongestSequence;
+    if (now - lastArrival_ < wait && !tooLong) return std::nullopt;
     result = DecodeKey(pending, true, dialect_);
     // Every partial is decided once timed out; should one not be, its first
     // byte goes, so the input always moves on.
     if (result.status == DecodeStatus::kPartial) result = Dropped(1);
   }
-  start_ += result.consumed;
-  if (start_ == bytes_.size()) {
-    bytes_.clear();
-    start_ = 0;
+  Consume(result.consumed);
+  if (result.beginsPaste) {
+    inPaste_ = true;
+    pasteGoesOn_ = false;
+    afterCr_ = false;
   }
   return result;
 }
@@ -369,9 +254,17 @@ std::optional<DecodeResult> KeyInput::Next(Clock::time_point now) {
 std::optional<KeyInput::Clock::time_point> KeyInput::Deadline() const {
   const std::string_view pending = Pending();
   if (pending.empty()) return std::nullopt;
+  if (inPaste_) {
+    bool afterCr = afterCr_;
+    const PasteStep step = ScanPaste(pending, kPasteChunk, afterCr);
+    if (step.text.empty() && !step.ended && pending.size() <= kLongestSequence) {
+      return std::nullopt;
+    }
+    return lastArrival_;
+  }
   const DecodeResult result = DecodeKey(pending, false, dialect_);
   if (result.status != DecodeStatus::kPartial) return lastArrival_;
-  return lastArrival_ + (result.escAmbiguous ? kEscTimeout : kFragmentTimeout);
+  return lastArrival_ + (result.escAmbiguous ? escDelay_ : kFragmentTimeout);
 }
 
 }  // namespace glyphsmith::console

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/escape_delay.h"
 #include "console/key_sequences.h"
 
 namespace glyphsmith::console {
@@ -29,19 +30,23 @@ struct DecodeResult {
   // reports, paste markers, control strings) and broken fragments.
   bool keyPress = false;
   // kPartial only: the bytes are a key by themselves unless more follows at
-  // once, so they are decided after the short kEscTimeout: a lone ESC (also
-  // the second of ESC ESC), and ESC with a string introducer P X ] ^ _, which
-  // is also Alt with that key. Any other partial is the start of a sequence or
-  // character still on its way and waits up to kFragmentTimeout.
+  // once, so they are decided after the escape delay (escape_delay.h): a lone
+  // ESC (also the second of ESC ESC), and ESC with a string introducer
+  // P X ] ^ _, which is also Alt with that key. Any other partial is the start
+  // of a sequence or character still on its way and waits up to
+  // kFragmentTimeout.
   bool escAmbiguous = false;
+  // kDropped only: the bracketed-paste start marker; what follows up to the
+  // end marker is a paste, not keys.
+  bool beginsPaste = false;
 };
 
-// How long bytes that are a key by themselves wait for more (escAmbiguous).
-// Terminals send a key's sequence in one write, so a later byte is a key of its own.
-inline constexpr std::chrono::milliseconds kEscTimeout{30};
 // How long the rest of any other unfinished sequence or character may take
 // (a slow link, a busy multiplexer) before the fragment is given up.
 inline constexpr std::chrono::milliseconds kFragmentTimeout{1000};
+// An unfinished sequence longer than this is given up at once: no terminal
+// sends one unasked, and waiting on it would hold any amount of input.
+inline constexpr std::size_t kLongestSequence = 4096;
 
 // Decodes the first key press at the start of `bytes` (which is not empty).
 // A pure function of the bytes: `timedOut` says that no more bytes came within
@@ -56,11 +61,18 @@ KeyDialect KeyDialectFor(std::string_view term);
 // The bytes read from the terminal and not yet decoded, with the time the last
 // of them arrived: a partial at the end of the input is judged by the silence
 // after its last byte, never by how late the program came to decode it.
+//
+// A bracketed paste comes out as paste keys (paste_keys.h): the first with at
+// most kPasteChunk bytes of text marked as beginning the paste, the rest marked
+// as going on with it, each given as soon as its text has arrived. Inside a
+// paste nothing times out; it ends only at its end marker.
 class KeyInput {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit KeyInput(KeyDialect dialect = KeyDialect::kXterm) : dialect_(dialect) {}
+  explicit KeyInput(KeyDialect dialect = KeyDialect::kXterm,
+                    std::chrono::milliseconds escDelay = kLocalEscDelay)
+      : dialect_(dialect), escDelay_(escDelay) {}
 
   // Bytes read at `at`.
   void Receive(std::string_view bytes, Clock::time_point at);
@@ -70,14 +82,24 @@ class KeyInput {
   // every byte available before it asks, so that the silence is real.
   std::optional<DecodeResult> Next(Clock::time_point now);
 
-  // When the partial waiting now is decided if nothing more comes; nothing
-  // when no partial waits.
+  // When the input is decided if nothing more comes: the time its last byte
+  // arrived when something can be decided now, the end of the wait when a
+  // partial waits, nothing when nothing is left or a paste waits for its rest.
   std::optional<Clock::time_point> Deadline() const;
+
+  // Bytes received and not yet decoded.
+  std::size_t PendingBytes() const { return bytes_.size() - start_; }
 
  private:
   std::string_view Pending() const { return std::string_view(bytes_).substr(start_); }
+  void Consume(std::size_t count);
+  std::optional<DecodeResult> NextInPaste();
 
   KeyDialect dialect_;
+  std::chrono::milliseconds escDelay_;
+  bool inPaste_ = false;
+  bool pasteGoesOn_ = false;  // a key of this paste has been given
+  bool afterCr_ = false;      // the paste's text so far ends in CR
   // Decoded bytes are passed over rather than erased one key at a time, so a
   // paste of thousands of keys is decoded in linear time; the buffer is
   // compacted when more bytes arrive.

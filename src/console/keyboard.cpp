@@ -34,9 +34,15 @@ Keyboard::Trap& Keyboard::TrapAt(int n) {
   return traps_[static_cast<std::size_t>(n - 1)];
 }
 
-std::size_t Keyboard::TakeWaitingKeys() {
+std::size_t Keyboard::TakeWaitingKeys(std::size_t least) {
   incoming_.clear();
-  source_.TakeKeys(incoming_);
+  // Every press is counted against the room, trap presses too, which need
+  // none: the source cannot tell them apart.
+  const std::size_t room =
+      typeAheadBytes_ >= kTypeAheadBytes
+          ? 0
+          : kTypeAheadCapacity - std::min(typeAhead_.size(), kTypeAheadCapacity);
+  source_.TakeKeysUpTo(incoming_, std::max(room, least));
   for (const std::string& key : incoming_)
     Classify(key);
   const std::size_t taken = incoming_.size();
@@ -59,6 +65,7 @@ void Keyboard::Classify(const std::string& key) {
     return;
   }
   typeAhead_.push_back(key);
+  typeAheadBytes_ += key.size();
 }
 
 std::string Keyboard::PollKey() {
@@ -66,15 +73,17 @@ std::string Keyboard::PollKey() {
   if (typeAhead_.empty()) return {};
   std::string key = std::move(typeAhead_.front());
   typeAhead_.pop_front();
+  typeAheadBytes_ -= key.size();
   return key;
 }
 
 void Keyboard::WaitForKey() {
   // What was typed before the call is only queued; the wait is for a press after it.
   TakeWaitingKeys();
+  // Even with the type-ahead full, one press is taken to end the wait.
   do {
     source_.AwaitKeys();
-  } while (TakeWaitingKeys() == 0);
+  } while (TakeWaitingKeys(1) == 0);
 }
 
 void Keyboard::SetKeyTrapHandler(int n, Handler handler) {

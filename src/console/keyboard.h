@@ -16,13 +16,19 @@ namespace glyphsmith::console {
 // Whenever keys are taken from the source, F1-F4 (plain or with Shift, Ctrl or
 // Alt) whose trap is armed only mark the trap as pressed; every other key goes
 // to the type-ahead. Handlers run only inside ServiceKeyTraps, never inside any
-// other call.
+// other call. A press beyond the type-ahead's capacity is refused with a beep;
+// a source that honours the room it is given never sends one.
 class Keyboard {
  public:
   using Handler = std::function<void()>;
 
-  // Large enough that text pasted into the terminal in typing mode is taken whole.
+  // Keys are taken from the source only while the type-ahead has room, so a
+  // burst of any size waits in the source rather than being dropped; what the
+  // type-ahead holds is bounded by this (and a paste key's text by kPasteChunk).
   static constexpr std::size_t kTypeAheadCapacity = 4096;
+  // A paste key holds up to a kilobyte of text, so the room also ends once the
+  // type-ahead holds this much of key strings.
+  static constexpr std::size_t kTypeAheadBytes = 64 * 1024;
 
   // beep is called for each press refused because the type-ahead is full.
   Keyboard(KeySource& source, std::function<void()> beep);
@@ -54,14 +60,16 @@ class Keyboard {
     bool due() const { return armed && !suspended && pressed && handler; }
   };
 
-  // Takes every waiting press from the source; returns how many arrived.
-  std::size_t TakeWaitingKeys();
+  // Takes the waiting presses that the type-ahead has room for (at least
+  // `least`, refused with a beep when there is none); returns how many arrived.
+  std::size_t TakeWaitingKeys(std::size_t least = 0);
   void Classify(const std::string& key);
   Trap& TrapAt(int n);
 
   KeySource& source_;
   std::function<void()> beep_;
   std::deque<std::string> typeAhead_;
+  std::size_t typeAheadBytes_ = 0;  // the key strings' bytes
   std::array<Trap, 4> traps_{};
   std::vector<std::string> incoming_;
 };

@@ -32,6 +32,9 @@ struct Record {
   std::size_t leaveLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
+  // Set with every report, so that the main code reads the pipe only when
+  // there is something in it.
+  volatile std::sig_atomic_t wakePending = 0;
 };
 
 Record record;
@@ -42,16 +45,24 @@ enum class Kind { kTerminate, kCrash, kStop, kContinue, kResize };
 // action at start; a handler someone else installed (a profiler's SIGPROF, a
 // library's timer) is left alone.
 struct Handled {
-  int sig;
-  Kind kind;
+  int sig = 0;
+  Kind kind = Kind::kTerminate;
   bool onlyIfDefault = false;
 };
 
-constexpr std::array<Handled, 19> kHandled = {{
+// Every signal whose default action ends the process, and the job-control
+// and resize signals. The real-time signals are numbered at run time, so the
+// table is filled then; after Arm it is only read, handlers included.
+constexpr std::size_t kMostHandled = 96;
+std::array<Handled, kMostHandled> handled{};
+std::size_t handledCount = 0;
+
+constexpr Handled kFixedSignals[] = {
     {SIGTERM, Kind::kTerminate},
     {SIGHUP, Kind::kTerminate},
     {SIGINT, Kind::kTerminate},
     {SIGQUIT, Kind::kTerminate},
+    {SIGPIPE, Kind::kTerminate},
     {SIGUSR1, Kind::kTerminate, true},
     {SIGUSR2, Kind::kTerminate, true},
     {SIGALRM, Kind::kTerminate, true},
@@ -59,6 +70,15 @@ constexpr std::array<Handled, 19> kHandled = {{
     {SIGPROF, Kind::kTerminate, true},
     {SIGXCPU, Kind::kTerminate, true},
     {SIGXFSZ, Kind::kTerminate, true},
+    {SIGIO, Kind::kTerminate, true},
+    {SIGSYS, Kind::kTerminate, true},
+    {SIGTRAP, Kind::kTerminate, true},
+#ifdef SIGPWR
+    {SIGPWR, Kind::kTerminate, true},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Kind::kTerminate, true},
+#endif
     {SIGSEGV, Kind::kCrash},
     {SIGBUS, Kind::kCrash},
     {SIGFPE, Kind::kCrash},
@@ -67,10 +87,23 @@ constexpr std::array<Handled, 19> kHandled = {{
     {SIGTSTP, Kind::kStop},
     {SIGCONT, Kind::kContinue},
     {SIGWINCH, Kind::kResize},
-}};
+};
 
-std::array<struct sigaction, kHandled.size()> previous{};
-std::array<bool, kHandled.size()> installed{};
+// The signals typed at the keyboard once the terminal is given back at the
+// end: the program is on its way out, and a Ctrl+C after its Esc must not turn
+// a clean exit into a death by signal.
+constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+
+void FillTable() {
+  handledCount = 0;
+  for (const Handled& h : kFixedSignals)
+    handled[handledCount++] = h;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX && handledCount < kMostHandled; ++sig)
+    handled[handledCount++] = {sig, Kind::kTerminate, true};
+}
+
+std::array<struct sigaction, kMostHandled> previous{};
+std::array<bool, kMostHandled> installed{};
 
 // The crash handlers run on a stack of their own, so that a stack overflow's
 // SIGSEGV still gives the terminal back. It also serves whatever handler the
@@ -102,8 +135,8 @@ void RestoreAltStack() {
 }
 
 std::size_t IndexOf(int sig) {
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    if (kHandled[i].sig == sig) return i;
+  for (std::size_t i = 0; i < handledCount; ++i) {
+    if (handled[i].sig == sig) return i;
   }
   return 0;
 }
@@ -115,8 +148,8 @@ std::size_t IndexOf(int sig) {
 sigset_t AsyncSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const Handled& h : kHandled) {
-    if (h.kind != Kind::kCrash) sigaddset(&set, h.sig);
+  for (std::size_t i = 0; i < handledCount; ++i) {
+    if (handled[i].kind != Kind::kCrash) sigaddset(&set, handled[i].sig);
   }
   return set;
 }
@@ -169,6 +202,7 @@ void Take() {
 
 void Wake(char event) {
   if (record.wakeWrite < 0) return;
+  record.wakePending = 1;
   // A full pipe already holds a report of every kind that matters.
   [[maybe_unused]] const ssize_t n = write(record.wakeWrite, &event, 1);
 }
@@ -191,7 +225,7 @@ void SetDefault(int sig) {
 extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   const std::size_t index = IndexOf(sig);
-  switch (kHandled[index].kind) {
+  switch (handled[index].kind) {
     case Kind::kTerminate:
       // The signal stays blocked until the handler returns; then the default
       // action ends the process, with the signal as its cause.
@@ -246,8 +280,8 @@ extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
 bool TakesOver(std::size_t index) {
   const struct sigaction& found = previous[index];
   const bool plainHandler = (found.sa_flags & SA_SIGINFO) == 0;
-  if (kHandled[index].onlyIfDefault) return plainHandler && found.sa_handler == SIG_DFL;
-  if (kHandled[index].kind == Kind::kTerminate || kHandled[index].kind == Kind::kStop) {
+  if (handled[index].onlyIfDefault) return plainHandler && found.sa_handler == SIG_DFL;
+  if (handled[index].kind == Kind::kTerminate || handled[index].kind == Kind::kStop) {
     return !(plainHandler && found.sa_handler == SIG_IGN);
   }
   return true;
@@ -274,11 +308,13 @@ void Arm(int fd, const termios& saved, const termios& raw) {
   record.leaveLength = 0;
   record.wakeRead = wake[0];
   record.wakeWrite = wake[1];
+  record.wakePending = 0;
+  FillTable();
   SetAltStack();
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    sigaction(kHandled[i].sig, nullptr, &previous[i]);
+  for (std::size_t i = 0; i < handledCount; ++i) {
+    sigaction(handled[i].sig, nullptr, &previous[i]);
     installed[i] = TakesOver(i);
-    if (installed[i]) SetAction(kHandled[i].sig, OnSignal, kHandled[i].kind == Kind::kCrash);
+    if (installed[i]) SetAction(handled[i].sig, OnSignal, handled[i].kind == Kind::kCrash);
   }
   Take();
 }
@@ -294,14 +330,34 @@ int WakeFd() {
   return record.wakeRead;
 }
 
+bool TakeWakeNotice() {
+  if (record.wakePending == 0) return false;
+  record.wakePending = 0;
+  return true;
+}
+
 bool Release() {
   AsyncSignalsBlocked blocked;
   if (record.wakeRead < 0) return false;
   const bool wasTaken = record.state == kTaken;
-  GiveBack(TCSADRAIN, kFree);
+  if (wasTaken) {
+    // Before the terminal makes signals of keys again.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int sig : kKeyboardSignals) {
+      const std::size_t i = IndexOf(sig);
+      if (!installed[i]) continue;
+      sigaction(sig, &ignore, nullptr);
+      installed[i] = false;
+    }
+  }
+  // TCSAFLUSH: what was typed while the program ended is dropped with it, not
+  // left for the shell to read as its own input.
+  GiveBack(TCSAFLUSH, kFree);
   record.state = kFree;
-  for (std::size_t i = 0; i < kHandled.size(); ++i) {
-    if (installed[i]) sigaction(kHandled[i].sig, &previous[i], nullptr);
+  for (std::size_t i = 0; i < handledCount; ++i) {
+    if (installed[i]) sigaction(handled[i].sig, &previous[i], nullptr);
     installed[i] = false;
   }
   RestoreAltStack();

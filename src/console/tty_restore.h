@@ -13,12 +13,14 @@ namespace glyphsmith::console::tty_restore {
 // termios saved in advance.
 //
 // Handled signals:
-//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   give the terminal back, then die by the
-//                                      signal's default action (a signal that
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT,  give the terminal back, then die by the
+//   SIGPIPE                            signal's default action (a signal that
 //                                      was ignored at start stays ignored)
 //   SIGUSR1, SIGUSR2, SIGALRM,         the same, but only where the signal has
 //   SIGVTALRM, SIGPROF, SIGXCPU,       its default action at start
-//   SIGXFSZ
+//   SIGXFSZ, SIGIO, SIGSYS, SIGTRAP,
+//   SIGPWR, SIGSTKFLT, and the
+//   real-time signals
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL,   give the terminal back, then let the
 //   SIGABRT                            action found at start take over; on an
 //                                      alternate signal stack, so that a stack
@@ -29,6 +31,7 @@ namespace glyphsmith::console::tty_restore {
 //   SIGCONT                            take the terminal again (raw mode, screen
 //                                      sequences), report kContinued
 //   SIGWINCH                           report kResized
+// That is every signal whose default action ends the process, but SIGKILL.
 // Reports are single bytes on the wake pipe, so that a poll(2) on it wakes.
 
 inline constexpr char kResized = 'W';
@@ -48,10 +51,18 @@ void SetScreenSequences(std::string_view enter, std::string_view leave);
 // The read end of the wake pipe (non-blocking), or -1 when not armed.
 int WakeFd();
 
-// Gives the terminal back (leave sequence, saved termios with TCSADRAIN) if
-// it is still taken, removes the handlers and closes the wake pipe. Safe to
-// call more than once; returns whether it gave the terminal back now. The
-// alternate signal stack found at Arm is put back.
+// Whether a report has been written to the wake pipe since the last call; the
+// pipe needs reading only then. Costs no system call.
+bool TakeWakeNotice();
+
+// Gives the terminal back (leave sequence, then the saved termios with
+// TCSAFLUSH, which drops input typed meanwhile) if it is still taken, removes
+// the handlers and closes the wake pipe. Safe to call more than once; returns
+// whether it gave the terminal back now. The alternate signal stack found at
+// Arm is put back. A release that gives the terminal back is the program's
+// end: SIGINT, SIGQUIT and SIGTSTP, which the terminal sends for keys again
+// from then on, are ignored from just before that, so a Ctrl+C typed while the
+// program ends cannot turn its exit into a death by signal.
 bool Release();
 
 }  // namespace glyphsmith::console::tty_restore

@@ -7,25 +7,33 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/cursor_report.h"
+#include "console/escape_delay.h"
 #include "console/frame_renderer.h"
+#include "console/input_charset.h"
 #include "console/key_decoder.h"
+#include "console/left_text.h"
 #include "console/terminal_caps.h"
 #include "console/tty_restore.h"
 #include "console/window_size_notice.h"
 #include "errors/failure.h"
+
+// The binding keeps to the system calls and their order; what it reads and
+// writes is worked out by the pure units it includes. On the keystroke path a
+// key costs the wait, the read and the write of its frame: the terminal is read
+// only when the wait saw input (or a read filled its buffer, so more may wait),
+// and the signal pipe only when a handler has written to it.
 
 namespace glyphsmith::console {
 
@@ -33,22 +41,28 @@ namespace {
 
 using Clock = KeyInput::Clock;
 
-// How long the cursor position report may take at start.
-constexpr std::chrono::milliseconds kReportTimeout{200};
-// A report later than that (a slow remote link) is still taken out of the
-// input for this long, so that it is not read as a key (CSI 1;1R is F3).
-constexpr std::chrono::seconds kLateReportWindow{3};
+constexpr std::size_t kReadSize = 4096;
 
-constexpr std::string_view kAskCursor = "\x1b[6n";
+// Pasted text comes bracketed by markers while this mode is on (paste_text.h);
+// it is on exactly while the program has the terminal.
+constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
+constexpr std::string_view kPasteModeOff = "\x1b[?2004l";
+// DECSCUSR 0: the cursor shape the terminal's user set up, which terminfo's Se
+// does not give back (xterm's is a steady block).
+constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
 
-bool Utf8Locale() {
+InputCharset LocaleCharset() {
   std::setlocale(LC_CTYPE, "");
-  std::string_view codeset = nl_langinfo(CODESET);
-  std::string name;
-  for (char c : codeset) {
-    if (c != '-' && c != '_') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (IsUtf8CodesetName(nl_langinfo(CODESET))) return InputCharset::Utf8();
+  InputCharset::UpperHalf upper;
+#ifdef __STDC_ISO_10646__
+  // wchar_t holds Unicode code points, so the locale's own table can be read.
+  for (int i = 0; i < 128; ++i) {
+    const wint_t wide = std::btowc(0x80 + i);
+    if (wide != WEOF) upper[static_cast<std::size_t>(i)] = static_cast<char32_t>(wide);
   }
-  return name == "UTF8";
+#endif
+  return InputCharset::SingleByte(upper);
 }
 
 termios RawMode(const termios& cooked) {
@@ -83,40 +97,21 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-struct CursorReport {
-  std::size_t at = 0;
-  std::size_t length = 0;
-  int row = 1;
-  int col = 1;
-};
-
-// A cursor position report, CSI row ; col R, anywhere in `bytes`.
-std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
-  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    std::size_t i = at + 2;
-    int numbers[2] = {0, 0};
-    bool ok = true;
-    for (int k = 0; k < 2 && ok; ++k) {
-      const std::size_t start = i;
-      while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - start < 5) {
-        numbers[k] = numbers[k] * 10 + (bytes[i] - '0');
-        ++i;
-      }
-      ok = i > start && i < bytes.size() && bytes[i] == (k == 0 ? ';' : 'R');
-      ++i;
-    }
-    if (ok) return CursorReport{at, i - at, numbers[0], numbers[1]};
+int PollOne(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int n = poll(&p, 1, timeoutMs);
+    if (n >= 0 || errno != EINTR) return n > 0 ? p.revents : n;
   }
-  return std::nullopt;
 }
 
 int Clamp(int value, int high) {
   return value < 1 ? 1 : value > high ? high : value;
 }
 
-bool BlankCell(std::uint8_t ch) {
-  return ch == 0 || ch == 32 || ch == 255;
+int MillisUntil(Clock::time_point when, Clock::time_point now) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 }  // namespace
@@ -127,8 +122,8 @@ struct UnixTerminal::Impl {
   termios saved{};
 
   std::optional<FrameRenderer> renderer;
+  InputCharset charset = InputCharset::Utf8();
   bool altScreen = false;
-  bool utf8 = true;
   bool started = false;
   bool ended = false;
   bool gone = false;
@@ -146,24 +141,28 @@ struct UnixTerminal::Impl {
   bool haveFrame = false;
 
   KeyInput input;  // bytes read and not yet decoded
-  std::optional<Clock::time_point> lateReportUntil;
-  // Decoded, not yet taken; "" for a press that has no key string.
-  std::vector<std::string> ready;
+  // Until a late answer to the start's question can no longer come.
+  std::optional<CursorQuery> cursorQuery;
+  // The terminal may hold input not yet read: the last wait saw some, or the
+  // last read filled its buffer.
+  bool waitSawInput = false;
+  bool lastReadFull = false;
   std::string out;
+  std::string converted;
 
   void Open();
   Terminal::StartState Start();
   void ReadSize();
-  std::pair<int, int> AskCursor();
-  void Receive(std::string_view bytes);
-  void ReadAvailable();
-  void Decode(Clock::time_point now);
+  CursorPosition AwaitCursorReport();
+  void Receive(std::string_view bytes, Clock::time_point at);
+  bool InputMayWait();
+  void ReadOnce();
+  std::size_t Decode(std::vector<std::string>& presses, std::size_t room);
   bool DrainWake();
   void Keep(const Frame& frame);
   bool Paint();
   void Beep();
   [[noreturn]] void Gone();
-  void PrintLeftText() const;
 };
 
 void UnixTerminal::Impl::Open() {
@@ -177,39 +176,46 @@ void UnixTerminal::Impl::Open() {
 }
 
 Terminal::StartState UnixTerminal::Impl::Start() {
-  utf8 = Utf8Locale();
-  if (!utf8) {
+  charset = LocaleCharset();
+  if (!charset.utf8()) {
     // Said before the alternate screen hides it, so it is still there after exit.
     constexpr std::string_view kNote =
         "glyphsmith: the locale's character set is not UTF-8; line and block glyphs are "
         "approximated.\n";
     WriteAll(STDERR_FILENO, kNote);
   }
+  tty_restore::Arm(fd, saved, RawMode(saved));
+  // Asked first, on the normal screen (that is the cursor the program notes),
+  // so that the answer travels while terminfo is read.
+  cursorQuery.emplace(Clock::now());
+  const bool asked = WriteAll(fd, kAskCursorPosition);
+
   const char* term = std::getenv("TERM");
-  const TerminalCaps caps = TerminalCaps::FromTerminfo(term, utf8);
-  input = KeyInput(KeyDialectFor(term != nullptr ? term : ""));
+  const TerminalCaps caps = TerminalCaps::FromTerminfo(term, charset.utf8());
+  input = KeyInput(KeyDialectFor(term != nullptr ? term : ""),
+                   EscapeDelay([](const char* name) { return std::getenv(name); }));
   renderer.emplace(caps);
   altScreen = !caps.enterAltScreen.empty();
   ReadSize();
+  const CursorPosition cursor = asked ? AwaitCursorReport() : CursorPosition{};
 
-  tty_restore::Arm(fd, saved, RawMode(saved));
-  // Asked on the normal screen: that is the cursor the program notes.
-  const auto [row, col] = AskCursor();
-
+  std::string enter = caps.enterAltScreen;
+  enter += kPasteModeOn;
   std::string leave = "\x1b[0m";
   leave += caps.exitAcs;
-  if (!caps.cursorStyle.empty()) leave += caps.resetCursorStyle;
+  if (!caps.cursorStyle.empty()) leave += kDefaultCursorShape;
   leave += caps.showCursor;
+  leave += kPasteModeOff;
   leave += caps.exitAltScreen;
-  tty_restore::SetScreenSequences(caps.enterAltScreen, leave);
+  tty_restore::SetScreenSequences(enter, leave);
   started = true;
 
   // The content of the normal screen cannot be read back: page 0 starts blank
   // and the alternate screen keeps the user's screen safe until the end.
   Terminal::StartState start;
   start.cells = BlankPage(7);
-  start.cursorRow = Clamp(row, kRows);
-  start.cursorCol = Clamp(col, kCols);
+  start.cursorRow = Clamp(cursor.row, kRows);
+  start.cursorCol = Clamp(cursor.col, kCols);
   return start;
 }
 
@@ -221,100 +227,93 @@ void UnixTerminal::Impl::ReadSize() {
   }
 }
 
-std::pair<int, int> UnixTerminal::Impl::AskCursor() {
-  std::string got;
-  if (!WriteAll(fd, kAskCursor)) return {1, 1};
-  const Clock::time_point deadline = Clock::now() + kReportTimeout;
-  std::optional<CursorReport> report;
-  while (!report) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    const int n = poll(&p, 1, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || (p.revents & POLLIN) == 0) break;
-    char buffer[256];
+// Keys typed before or around the answer are the user's type-ahead.
+CursorPosition UnixTerminal::Impl::AwaitCursorReport() {
+  CursorQuery& query = *cursorQuery;
+  std::string typed;
+  char buffer[kReadSize];
+  for (Clock::time_point now = Clock::now(); query.Waiting(now); now = Clock::now()) {
+    const int events = PollOne(fd, MillisUntil(query.WaitEnds(), now));
+    if (events <= 0 || (events & POLLIN) == 0) break;
     const ssize_t r = read(fd, buffer, sizeof buffer);
     if (r <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(r));
-    report = FindCursorReport(got);
+    typed += query.Take(std::string_view(buffer, static_cast<std::size_t>(r)), Clock::now());
   }
-  // Keys typed before or around the report are the user's type-ahead.
-  if (report) got.erase(report->at, report->length);
-  Receive(got);
-  if (!report) {
-    lateReportUntil = Clock::now() + kLateReportWindow;
-    return {1, 1};
-  }
-  return {report->row, report->col};
+  typed += query.GiveUp();
+  Receive(typed, Clock::now());
+  return query.answer().value_or(CursorPosition{});
 }
 
-void UnixTerminal::Impl::Receive(std::string_view bytes) {
-  const Clock::time_point now = Clock::now();
-  if (utf8) {
-    input.Receive(bytes, now);
+void UnixTerminal::Impl::Receive(std::string_view bytes, Clock::time_point at) {
+  if (charset.utf8()) {
+    input.Receive(bytes, at);
     return;
   }
-  // Outside UTF-8 the typed bytes are taken as Latin-1, which is what the
-  // decoder's UTF-8 then carries.
-  std::string converted;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      converted += c;
-    } else {
-      converted += static_cast<char>(0xC0 | (byte >> 6));
-      converted += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  input.Receive(converted, now);
+  converted.clear();
+  charset.AppendAsUtf8(bytes, converted);
+  input.Receive(converted, at);
 }
 
-void UnixTerminal::Impl::ReadAvailable() {
-  char buffer[4096];
+bool UnixTerminal::Impl::InputMayWait() {
+  if (std::exchange(waitSawInput, false)) return true;
+  if (!lastReadFull) return false;
+  // Asked without waiting: a read of an empty terminal would block.
+  lastReadFull = PollOne(fd, 0) > 0;
+  return lastReadFull;
+}
+
+void UnixTerminal::Impl::ReadOnce() {
+  char buffer[kReadSize];
   for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    const int n = poll(&p, 1, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    if ((p.revents & POLLIN) == 0) Gone();  // POLLHUP, POLLERR, POLLNVAL
     const ssize_t r = read(fd, buffer, sizeof buffer);
     if (r > 0) {
-      std::string_view bytes(buffer, static_cast<std::size_t>(r));
-      std::string withoutReport;
-      if (lateReportUntil && Clock::now() < *lateReportUntil) {
-        if (const auto report = FindCursorReport(bytes)) {
-          withoutReport = std::string(bytes).erase(report->at, report->length);
-          bytes = withoutReport;
-          lateReportUntil.reset();
-        }
+      const auto length = static_cast<std::size_t>(r);
+      lastReadFull = length == sizeof buffer;
+      const Clock::time_point now = Clock::now();
+      std::string_view bytes(buffer, length);
+      std::string typed;
+      if (cursorQuery) {
+        typed = cursorQuery->Take(bytes, now);
+        bytes = typed;
+        if (cursorQuery->Settled(now)) cursorQuery.reset();
       }
-      Receive(bytes);
-    } else if (r < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      Gone();  // end of file or EIO: the terminal hung up
+      Receive(bytes, now);
+      return;
     }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EAGAIN) {
+      lastReadFull = false;
+      return;
+    }
+    Gone();  // end of file or EIO: the terminal hung up
   }
 }
 
-// Only after everything available has been read: a partial is judged by the
-// silence after its last byte, and bytes that came while the program was busy
-// are part of it.
-void UnixTerminal::Impl::Decode(Clock::time_point now) {
-  while (std::optional<DecodeResult> result = input.Next(now)) {
+// Decides what the bytes read so far allow, up to `room` presses. A partial is
+// judged by the silence after its last byte, so bytes that came while the
+// program was busy are read before the input is decided.
+std::size_t UnixTerminal::Impl::Decode(std::vector<std::string>& presses, std::size_t room) {
+  const Clock::time_point now = Clock::now();
+  std::size_t taken = 0;
+  while (taken < room) {
+    std::optional<DecodeResult> result = input.Next(now);
+    if (!result) break;
     if (result->status == DecodeStatus::kKey) {
-      ready.push_back(std::move(result->key));
+      presses.push_back(std::move(result->key));
+      ++taken;
     } else if (result->keyPress) {
       // A key without a key string still ends a wait for a key.
-      ready.emplace_back();
+      presses.emplace_back();
+      ++taken;
     }
     if (result->beep) Beep();
   }
+  return taken;
 }
 
 // Returns whether the display has to be painted again from scratch.
 bool UnixTerminal::Impl::DrainWake() {
+  if (!tty_restore::TakeWakeNotice()) return false;
   const int wake = tty_restore::WakeFd();
   if (wake < 0) return false;
   bool repaint = false;
@@ -379,45 +378,6 @@ void UnixTerminal::Impl::Gone() {
   throw ProgramEnd{0};
 }
 
-// The alternate screen takes the final page with it when it is left. Text that
-// the program left there (nothing after a plain Esc, the error report after a
-// quit from the error bar) is printed again on the normal screen.
-void UnixTerminal::Impl::PrintLeftText() const {
-  int first = 0;
-  int last = -1;
-  std::array<int, kRows> widths{};
-  for (int row = 1; row <= kRows; ++row) {
-    int width = 0;
-    for (int col = 1; col <= kCols; ++col) {
-      if (!BlankCell(lastCells[static_cast<std::size_t>(CellOffset(row, col))].ch)) width = col;
-    }
-    widths[static_cast<std::size_t>(row - 1)] = width;
-    if (width > 0) {
-      if (last < 0) first = row;
-      last = row;
-    }
-  }
-  if (last < 0) return;
-  // Lines the program ended below its text (the empty line after the error
-  // report) are ended on the normal screen too: the cursor's row is where the
-  // next output would go.
-  last = std::max(last, std::min(lastFrame.cursorRow - 1, kRows));
-  const bool crlf = (saved.c_oflag & OPOST) == 0 || (saved.c_oflag & ONLCR) == 0;
-  std::string text;
-  for (int row = first; row <= last; ++row) {
-    for (int col = 1; col <= widths[static_cast<std::size_t>(row - 1)]; ++col) {
-      const std::uint8_t ch = lastCells[static_cast<std::size_t>(CellOffset(row, col))].ch;
-      if (utf8) {
-        text += GlyphUtf8(ch);
-      } else {
-        text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : BlankCell(ch) ? ' ' : '?';
-      }
-    }
-    text += crlf ? "\r\n" : "\n";
-  }
-  WriteAll(fd, text);
-}
-
 UnixTerminal::UnixTerminal() : impl_(std::make_unique<Impl>()) {
   impl_->Open();
 }
@@ -457,31 +417,42 @@ void UnixTerminal::End(const Frame& frame) {
     // The terminal is given back all the same.
   }
   tty_restore::Release();
-  if (shown && t.altScreen) t.PrintLeftText();
+  if (shown && t.altScreen) {
+    const bool terminalAddsCr = (t.saved.c_oflag & OPOST) != 0 && (t.saved.c_oflag & ONLCR) != 0;
+    WriteAll(t.fd, LeftText(t.lastCells, t.lastFrame.cursorRow,
+                            {.utf8 = t.charset.utf8(), .crlf = !terminalAddsCr}));
+  }
 }
 
 void UnixTerminal::TakeKeys(std::vector<std::string>& presses) {
+  TakeKeysUpTo(presses, static_cast<std::size_t>(-1));
+}
+
+void UnixTerminal::TakeKeysUpTo(std::vector<std::string>& presses, std::size_t room) {
   Impl& t = *impl_;
   if (!t.started || t.ended || t.gone) return;
   if (t.DrainWake() && t.haveFrame && !t.Paint()) t.Gone();
-  t.ReadAvailable();
-  t.Decode(Clock::now());
-  for (std::string& key : t.ready)
-    presses.push_back(std::move(key));
-  t.ready.clear();
+  // Only while the type-ahead has room is the terminal read; the kernel holds
+  // the rest, and holds back the sender once its buffer is full.
+  std::size_t taken = t.Decode(presses, room);
+  if (taken < room && t.InputMayWait()) {
+    t.ReadOnce();
+    taken += t.Decode(presses, room - taken);
+  }
 }
 
 void UnixTerminal::AwaitKeys() {
   Impl& t = *impl_;
-  if (!t.started || t.ended || t.gone || !t.ready.empty()) return;
+  if (!t.started || t.ended || t.gone || t.waitSawInput) return;
   int timeout = -1;  // nothing pending: sleep until input or a signal
   if (const auto deadline = t.input.Deadline()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-    timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    timeout = MillisUntil(*deadline, Clock::now());
+    // Something can be decided already (a burst read past the room there was).
+    if (timeout == 0) return;
   }
   pollfd fds[2] = {{t.fd, POLLIN, 0}, {tty_restore::WakeFd(), POLLIN, 0}};
   // EINTR needs no retry: the signal's report is on the wake pipe.
-  poll(fds, 2, timeout);
+  if (poll(fds, 2, timeout) > 0 && fds[0].revents != 0) t.waitSawInput = true;
 }
 
 }  // namespace glyphsmith::console

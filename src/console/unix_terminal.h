@@ -8,8 +8,9 @@ namespace glyphsmith::console {
 
 // The console's terminal on the controlling tty of a Unix host: raw mode,
 // alternate screen, terminfo-driven output through FrameRenderer and the key
-// decoder on input. Whatever way the program ends (normal end, signal, hang-up,
-// crash), the terminal is left in the mode it was found in.
+// decoder on input, with bracketed paste on. Whatever way the program ends
+// (normal end, signal, hang-up, crash), the terminal is left in the mode it
+// was found in.
 class UnixTerminal final : public Terminal {
  public:
   UnixTerminal();
@@ -19,6 +20,7 @@ class UnixTerminal final : public Terminal {
   void Show(const Frame& frame) override;
   void End(const Frame& frame) override;
   void TakeKeys(std::vector<std::string>& presses) override;
+  void TakeKeysUpTo(std::vector<std::string>& presses, std::size_t room) override;
   void AwaitKeys() override;
 
  private:

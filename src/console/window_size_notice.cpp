@@ -1,6 +1,7 @@
 #include "console/window_size_notice.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/cell.h"
 #include "console/control_sequences.h"
@@ -9,10 +10,27 @@ namespace glyphsmith::console {
 
 namespace {
 
-std::string NoticeText(int cols, int rows) {
-  return "Glyphsmith needs a terminal of at least " + std::to_string(kCols) + " x " +
-         std::to_string(kRows) + ". This one is " + std::to_string(cols) + " x " +
-         std::to_string(rows) + ".";
+// Binds the parts of a size, so that a line never ends inside one.
+constexpr char kGlue = '\x01';
+
+std::string Size(int cols, int rows, bool spaced) {
+  const std::string by = spaced ? std::string{kGlue, 'x', kGlue} : std::string("x");
+  return std::to_string(cols) + by + std::to_string(rows);
+}
+
+// The notice's wordings, longest first. A small window takes the first one that
+// it shows whole, so that the size needed and the size it has stay readable.
+std::vector<std::string> NoticeForms(int cols, int rows) {
+  const std::string need = Size(kCols, kRows, true);
+  const std::string have = Size(cols, rows, true);
+  const std::string needTight = Size(kCols, kRows, false);
+  const std::string haveTight = Size(cols, rows, false);
+  return {
+      "Glyphsmith needs a terminal of at least " + need + ". This one is " + have + ".",
+      "Glyphsmith needs " + need + ". This one is " + have + ".",
+      "Needs " + needTight + ". Is " + haveTight + ".",
+      needTight + " / " + haveTight,
+  };
 }
 
 // Greedy word wrap; a word longer than the width is split where it overflows.
@@ -45,6 +63,16 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
   return lines;
 }
 
+// Whether no word of `text` is longer than `width`, so none would be split.
+bool WordsFit(std::string_view text, std::size_t width) {
+  std::size_t word = 0;
+  for (const char c : text) {
+    word = c == ' ' ? 0 : word + 1;
+    if (word > width) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FitsPicture(int cols, int rows) {
@@ -54,11 +82,24 @@ bool FitsPicture(int cols, int rows) {
 std::vector<NoticeLine> LayoutSizeNotice(int cols, int rows) {
   std::vector<NoticeLine> placed;
   if (cols <= 0 || rows <= 0) return placed;
-  std::vector<std::string> lines = Wrap(NoticeText(cols, rows), static_cast<std::size_t>(cols));
-  if (lines.size() > static_cast<std::size_t>(rows)) lines.resize(static_cast<std::size_t>(rows));
-  const int height = static_cast<int>(lines.size());
-  const int top = (rows - height) / 2 + 1;
-  for (int i = 0; i < height; ++i) {
+  const auto width = static_cast<std::size_t>(cols);
+  const auto height = static_cast<std::size_t>(rows);
+  const std::vector<std::string> forms = NoticeForms(cols, rows);
+  // Where even the shortest does not fit whole, it is split and cut.
+  std::vector<std::string> lines = Wrap(forms.back(), width);
+  for (const std::string& form : forms) {
+    std::vector<std::string> wrapped = Wrap(form, width);
+    if (wrapped.size() <= height && WordsFit(form, width)) {
+      lines = std::move(wrapped);
+      break;
+    }
+  }
+  if (lines.size() > height) lines.resize(height);
+  for (std::string& line : lines)
+    std::replace(line.begin(), line.end(), kGlue, ' ');
+  const int shown = static_cast<int>(lines.size());
+  const int top = (rows - shown) / 2 + 1;
+  for (int i = 0; i < shown; ++i) {
     std::string& text = lines[static_cast<std::size_t>(i)];
     const int col = (cols - static_cast<int>(text.size())) / 2 + 1;
     placed.push_back({top + i, col, std::move(text)});

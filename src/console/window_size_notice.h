@@ -21,7 +21,10 @@ struct NoticeLine {
 
 // The notice that stands in for the picture on a terminal too small for it:
 // the message word-wrapped to the width, each line centred, the block centred
-// vertically; lines beyond the height are left off.
+// vertically. It names the size needed and the size the terminal has; where
+// the full wording does not fit, a shorter one that fits whole is used, and
+// a size is never broken across lines. Only a window too small for the
+// shortest wording has it split and its lines beyond the height left off.
 std::vector<NoticeLine> LayoutSizeNotice(int cols, int rows);
 
 // What clears the terminal and shows the notice, with the cursor hidden by

@@ -482,8 +482,33 @@ TEST(KeyDecoderTest, UnfinishedSequences) {
       {"\x1b[1;5\x1b[A", false, kDropped, "", 5},
       {"\x1b[1;5\xc3\xa9", false, kDropped, "", 5},
       {"\x1b[1$5~", false, kKey, Ext(71), 4},
-      {"\x1b[1 5~", false, kDropped, "", 4},
       {"\x1bO5\x01", false, kDropped, "", 3},
+  });
+}
+
+// A CSI runs to its final byte, whatever order its parameter and intermediate
+// bytes come in: none of its tail may be typed.
+TEST(KeyDecoderTest, AControlSequenceEndsOnlyAtItsFinalByte) {
+  ExpectCases({
+      {"\x1b[1 A", false, kDropped, "", 5},
+      {"\x1b[1 5~", false, kDropped, "", 6},
+      {"\x1b[ 1;2q", false, kDropped, "", 7},
+      {"\x1b[1!2\"3p", false, kDropped, "", 8},
+      {"\x1b[1 5", false, kPartial, "", 0},
+      {"\x1b[1 5", true, kDropped, "", 5},
+      {"\x1b[1 5\x1b[A", false, kDropped, "", 5},
+      {"\x1b\x1b[1 5~", false, kKey, "\x1b", 1},
+  });
+}
+
+// A string that never got its terminator is given up once its time is up; an
+// ESC at its end was no ST after all but the Esc key, and stays to be decoded.
+TEST(KeyDecoderTest, AnEscAfterAnUnterminatedStringStillCounts) {
+  ExpectCases({
+      {"\x1b]0;title\x1b", true, kDropped, "", 9},
+      {"\x1bP1$r\x1b", true, kDropped, "", 5},
+      {"\x1b_G\x1b", true, kDropped, "", 3},
+      {"\x1b]0;title", true, kDropped, "", 9},
   });
 }
 
@@ -749,6 +774,32 @@ TEST_F(KeyInputTest, EscWithAStringIntroducerTakesTheShortWait) {
   // Within one read it is the string it begins.
   Receive("\x1b]0;t\x07x", 200);
   EXPECT_EQ(Decided(200), (Results{Describe(kDropped, "", 6, false), KeyOf("x", 1)}));
+}
+
+TEST_F(KeyInputTest, AnEscAfterAnUnterminatedStringIsEscOnceItsTimeIsUp) {
+  Receive("\x1b]0;title", 0);
+  Receive("\x1b", 100);
+  EXPECT_EQ(Decided(1099), Results{"-"});
+  EXPECT_EQ(Decided(1100), (Results{Describe(kDropped, "", 9, false), KeyOf("\x1b", 1)}));
+}
+
+// The escape delay is the input's own: a long one (ESCDELAY over a slow link)
+// lets the rest of a cursor key come late and still be that key.
+TEST_F(KeyInputTest, TheEscapeDelayDecidesALoneEsc) {
+  KeyInput slow(KeyDialect::kXterm, std::chrono::milliseconds(500));
+  slow.Receive("\x1b", At(0));
+  EXPECT_FALSE(slow.Next(At(299)).has_value());
+  slow.Receive("[A", At(300));
+  std::optional<DecodeResult> r = slow.Next(At(300));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(Describe(*r), KeyOf(Ext(72), 3));
+
+  slow.Receive("\x1b", At(1000));
+  EXPECT_EQ(slow.Deadline(), At(1500));
+  EXPECT_FALSE(slow.Next(At(1499)).has_value());
+  r = slow.Next(At(1500));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(Describe(*r), KeyOf("\x1b", 1));
 }
 
 TEST_F(KeyInputTest, TheDialectIsUsed) {

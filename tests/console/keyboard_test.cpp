@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,97 @@ TEST(KeyboardWaitTest, WaitEndsAtTheFirstNewPressAndConsumesNothing) {
       polls.push_back(k);
     EXPECT_EQ(polls, c.polls) << c.name;
   }
+}
+
+// A source that holds back what the room it is given does not take, as the
+// terminal leaves it to the kernel.
+class HoldingSource final : public KeySource {
+ public:
+  void TakeKeys(std::vector<std::string>& presses) override {
+    TakeKeysUpTo(presses, static_cast<std::size_t>(-1));
+  }
+  void TakeKeysUpTo(std::vector<std::string>& presses, std::size_t room) override {
+    rooms.push_back(room);
+    for (; room > 0 && !waiting.empty(); --room) {
+      presses.push_back(std::move(waiting.front()));
+      waiting.pop_front();
+    }
+  }
+  // Each wait lets one more press arrive.
+  void AwaitKeys() override {
+    ++awaits;
+    if (later.empty()) return;
+    waiting.push_back(std::move(later.front()));
+    later.pop_front();
+  }
+
+  std::deque<std::string> waiting;
+  std::deque<std::string> later;
+  std::vector<std::size_t> rooms;
+  int awaits = 0;
+};
+
+TEST(KeyboardRoomTest, ABurstWaitsInTheSourceAndIsTakenWholeInOrder) {
+  HoldingSource source;
+  int beeps = 0;
+  Keyboard keyboard(source, [&beeps] { ++beeps; });
+  constexpr std::size_t kBurst = 3 * Keyboard::kTypeAheadCapacity + 5;
+  for (std::size_t i = 0; i < kBurst; ++i)
+    source.waiting.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+
+  ASSERT_EQ(keyboard.PollKey(), "a");
+  EXPECT_EQ(source.rooms.back(), Keyboard::kTypeAheadCapacity);
+  EXPECT_EQ(source.waiting.size(), kBurst - Keyboard::kTypeAheadCapacity);
+  std::size_t polled = 1;
+  for (std::string k = keyboard.PollKey(); !k.empty(); k = keyboard.PollKey()) {
+    ASSERT_EQ(k, std::string(1, static_cast<char>('a' + polled % 26))) << "key " << polled;
+    // After each poll the type-ahead was full again: one slot of room.
+    ASSERT_EQ(source.rooms.back(), source.waiting.empty() ? source.rooms.back() : 1u);
+    ++polled;
+  }
+  EXPECT_EQ(polled, kBurst);
+  EXPECT_EQ(beeps, 0);
+}
+
+// Paste keys carry up to a kilobyte each: past kTypeAheadBytes the room is
+// none, whatever the count of keys, until the type-ahead drains below it.
+TEST(KeyboardRoomTest, LargeKeysEndTheRoomByTheirBytes) {
+  HoldingSource source;
+  Keyboard keyboard(source, [] {});
+  const std::string chunk(1024, 'p');
+  const std::size_t chunks = Keyboard::kTypeAheadBytes / chunk.size() + 8;
+  for (std::size_t i = 0; i < chunks; ++i)
+    source.waiting.push_back(chunk);
+  ASSERT_EQ(keyboard.PollKey(), chunk);
+  source.waiting.push_back("z");
+
+  std::size_t polled = 1;
+  for (; polled < chunks; ++polled) {
+    ASSERT_EQ(keyboard.PollKey(), chunk) << "key " << polled;
+    // Asked while the type-ahead still held this key and those after it.
+    const std::size_t heldBefore = (chunks - polled) * chunk.size();
+    if (heldBefore >= Keyboard::kTypeAheadBytes) {
+      EXPECT_EQ(source.rooms.back(), 0u) << "key " << polled;
+      EXPECT_EQ(source.waiting.size(), 1u) << "key " << polled;
+    }
+  }
+  EXPECT_GT(source.rooms.back(), 0u);
+  EXPECT_EQ(keyboard.PollKey(), "z");
+}
+
+TEST(KeyboardRoomTest, AWaitWithTheTypeAheadFullStillTakesOnePress) {
+  HoldingSource source;
+  int beeps = 0;
+  Keyboard keyboard(source, [&beeps] { ++beeps; });
+  for (std::size_t i = 0; i < Keyboard::kTypeAheadCapacity + 1; ++i)
+    source.waiting.push_back("k");
+  ASSERT_EQ(keyboard.PollKey(), "k");
+  source.later.push_back("w");
+  keyboard.WaitForKey();  // takes the last "k" into the free slot, then waits
+  EXPECT_EQ(source.awaits, 1);
+  EXPECT_EQ(source.rooms.back(), 1u);
+  EXPECT_EQ(beeps, 1);  // the "w" that ended the wait found no room
+  EXPECT_TRUE(source.waiting.empty());
 }
 
 TEST_F(KeyboardTest, PressRefusedForOverflowStillEndsTheWait) {

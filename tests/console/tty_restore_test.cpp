@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glyphsmith::console {
 namespace {
@@ -116,15 +118,37 @@ int Overflow(int depth) {
   return Overflow(depth + 1) + frame[sizeof frame - 1];
 }
 
-// Signals whose default action ends the process: the terminal comes back,
-// then the signal ends the process as it would have.
-TEST(TtyRestoreTest, TerminatingSignalsGiveTheTerminalBackAndStillEndTheProcess) {
-  for (const int sig : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ}) {
-    SCOPED_TRACE(std::string("signal ") + strsignal(sig));
-    const Outcome outcome = RunArmed([] {}, [sig](int) { raise(sig); });
+// Every signal whose default action ends the process (but SIGKILL): the
+// terminal comes back, then the signal ends the process as it would have. A
+// crash signal goes on to the action found at start, which under the
+// sanitizers reports and exits instead.
+TEST(TtyRestoreTest, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
+  struct Case {
+    int sig;
+    bool crash;
+  };
+  std::vector<Case> cases = {
+      {SIGTERM, false}, {SIGHUP, false},    {SIGINT, false},  {SIGQUIT, false},   {SIGPIPE, false},
+      {SIGUSR1, false}, {SIGUSR2, false},   {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false},
+      {SIGXCPU, false}, {SIGXFSZ, false},   {SIGIO, false},   {SIGSYS, false},    {SIGTRAP, false},
+      {SIGPWR, false},  {SIGSTKFLT, false}, {SIGSEGV, true},  {SIGBUS, true},     {SIGFPE, true},
+      {SIGILL, true},   {SIGABRT, true},
+  };
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    cases.push_back({sig, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("signal " + std::to_string(c.sig) + " (" + strsignal(c.sig) + ")");
+    const Outcome outcome = RunArmed([] {}, [sig = c.sig](int) { raise(sig); });
     ASSERT_TRUE(outcome.ran);
-    EXPECT_EQ(Signalled(outcome.status), "killed by signal " + std::to_string(sig));
-    EXPECT_EQ(outcome.output, std::string(kEnter) + std::string(kLeave));
+    if (c.crash) {
+      EXPECT_FALSE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+          << Signalled(outcome.status);
+      EXPECT_EQ(outcome.output.substr(0, kEnter.size() + kLeave.size()),
+                std::string(kEnter) + std::string(kLeave));
+    } else {
+      EXPECT_EQ(Signalled(outcome.status), "killed by signal " + std::to_string(c.sig));
+      EXPECT_EQ(outcome.output, std::string(kEnter) + std::string(kLeave));
+    }
     EXPECT_TRUE(outcome.cooked);
   }
 }
@@ -176,6 +200,89 @@ TEST(TtyRestoreTest, AStopThatDoesNotStopTakesTheTerminalAgain) {
   EXPECT_EQ(outcome.output,
             std::string(kEnter) + std::string(kLeave) + std::string(kEnter) + std::string(kLeave));
   EXPECT_TRUE(outcome.cooked);
+}
+
+// The main code looks at the wake pipe only when told a report is in it, so
+// the notice must come with every report and only then.
+TEST(TtyRestoreTest, AReportOnTheWakePipeComesWithANotice) {
+  const Outcome outcome = RunArmed(
+      [] {},
+      [](int) {
+        if (tty_restore::TakeWakeNotice()) _exit(kHandlerLost);
+        raise(SIGWINCH);
+        if (!tty_restore::TakeWakeNotice() || tty_restore::TakeWakeNotice()) _exit(kHandlerLost);
+        char event = 0;
+        if (read(tty_restore::WakeFd(), &event, 1) != 1 || event != tty_restore::kResized) {
+          _exit(kHandlerLost + 1);
+        }
+        tty_restore::Release();
+      });
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(Signalled(outcome.status), "exited with 0");
+}
+
+// The end of a program whose keyboard sends signals again once it is cooked:
+// a Ctrl+C typed while the terminal is given back neither kills the process
+// nor is left for the shell. The child is a session leader on the terminal, as
+// a program in the foreground is; the test types as the user would, on cue.
+TEST(TtyRestoreTest, KeysTypedWhileTheProgramEndsNeitherKillItNorReachTheShell) {
+  constexpr std::string_view kReleased = "<released>";
+  constexpr int kReadOther = 10;
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    termios saved{};
+    tcgetattr(slave, &saved);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    tty_restore::Arm(slave, saved, raw);
+    tty_restore::SetScreenSequences(kEnter, kLeave);
+    // The Ctrl+C typed while raw is a byte in the input, not yet read.
+    pollfd p{slave, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) _exit(kNotRaw);
+    tty_restore::Release();
+    [[maybe_unused]] const ssize_t n = write(slave, kReleased.data(), kReleased.size());
+    // Cooked now: the next Ctrl+C is a signal, and what is read is the next line.
+    char line[16] = {};
+    const ssize_t got = read(slave, line, sizeof line);
+    _exit(got == 2 && line[0] == 'x' && line[1] == '\n' ? 0 : kReadOther);
+  }
+  close(slave);
+  std::string output;
+  bool typedRaw = false;
+  bool typedCooked = false;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0 && (p.revents & POLLIN) != 0) {
+      char buffer[256];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!typedRaw && output.find(kEnter) != std::string::npos) {
+      typedRaw = write(master, "\x03", 1) == 1;
+    }
+    if (!typedCooked && output.find(kReleased) != std::string::npos) {
+      typedCooked = write(master, "\x03x\n", 3) == 3;
+    }
+  }
+  close(master);
+  EXPECT_TRUE(typedRaw && typedCooked) << output;
+  EXPECT_EQ(Signalled(status), "exited with 0") << output;
 }
 
 }  // namespace

@@ -26,16 +26,36 @@ std::string Joined(const std::vector<NoticeLine>& lines) {
   return text;
 }
 
-TEST(LayoutSizeNotice, WrapsCentresAndNamesBothSizes) {
+// Whether one line holds `a` or `b` whole.
+bool OnOneLine(const std::vector<NoticeLine>& lines, const std::string& a, const std::string& b) {
+  for (const NoticeLine& line : lines) {
+    if (line.text.find(a) != std::string::npos || line.text.find(b) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(LayoutSizeNotice, CentredLinesThatKeepBothSizesReadable) {
   struct Case {
     int cols, rows;
+    bool fullWording;
   };
-  for (const Case& c : {Case{79, 25}, Case{60, 20}, Case{24, 10}, Case{16, 24}}) {
-    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+  for (const Case& c : {Case{79, 25, true}, Case{60, 20, true}, Case{24, 10, true},
+                        Case{16, 24, true}, Case{10, 5, false}, Case{30, 2, false},
+                        Case{20, 1, false}, Case{12, 3, false}, Case{6, 3, false}}) {
+    const std::string have = std::to_string(c.cols) + " x " + std::to_string(c.rows);
+    const std::string haveTight = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+    SCOPED_TRACE(have);
     const std::vector<NoticeLine> lines = LayoutSizeNotice(c.cols, c.rows);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(Joined(lines), "Glyphsmith needs a terminal of at least 80 x 25. This one is " +
-                                 std::to_string(c.cols) + " x " + std::to_string(c.rows) + ".");
+    ASSERT_LE(lines.size(), static_cast<std::size_t>(c.rows)) << Joined(lines);
+    EXPECT_TRUE(OnOneLine(lines, "80 x 25", "80x25")) << Joined(lines);
+    EXPECT_TRUE(OnOneLine(lines, have, haveTight)) << Joined(lines);
+    if (c.fullWording) {
+      EXPECT_EQ(Joined(lines),
+                "Glyphsmith needs a terminal of at least 80 x 25. This one is " + have + ".");
+    }
     const int height = static_cast<int>(lines.size());
     EXPECT_EQ(lines.front().row, (c.rows - height) / 2 + 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -44,32 +64,31 @@ TEST(LayoutSizeNotice, WrapsCentresAndNamesBothSizes) {
       EXPECT_LE(width, c.cols) << line.text;
       EXPECT_EQ(line.col, (c.cols - width) / 2 + 1) << line.text;
       EXPECT_EQ(line.row, lines.front().row + static_cast<int>(i));
-      // Greedy wrapping: the next line's first word would not have fitted.
-      if (i + 1 < lines.size()) {
-        const std::string& next = lines[i + 1].text;
-        EXPECT_GT(width + 1 +
-                      static_cast<int>(next.find(' ') == std::string::npos ? next.size()
-                                                                           : next.find(' ')),
-                  c.cols)
-            << line.text << " | " << next;
-      }
     }
   }
 }
 
-TEST(LayoutSizeNotice, TinyTerminalsSplitWordsAndCutLines) {
-  const std::vector<NoticeLine> narrow = LayoutSizeNotice(4, 30);
-  ASSERT_GE(narrow.size(), 3u);
-  EXPECT_EQ(narrow[0].text, "Glyp");
-  EXPECT_EQ(narrow[1].text, "hsmi");
-  EXPECT_EQ(narrow[2].text, "th");
-  EXPECT_EQ(narrow[2].col, 2);
+// The full wording wraps greedily: no line could have taken the next line's
+// first word (a size counts as one word).
+TEST(LayoutSizeNotice, WrapsGreedily) {
+  const std::vector<NoticeLine> lines = LayoutSizeNotice(24, 10);
+  const std::vector<std::string> expected = {"Glyphsmith needs a", "terminal of at least",
+                                             "80 x 25. This one is", "24 x 10."};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].text, expected[i]);
+}
 
-  const std::vector<NoticeLine> flat = LayoutSizeNotice(30, 2);
-  ASSERT_EQ(flat.size(), 2u);
-  EXPECT_EQ(flat[0].row, 1);
-  EXPECT_EQ(flat[0].text, "Glyphsmith needs a terminal of");
-  EXPECT_EQ(flat[1].row, 2);
+TEST(LayoutSizeNotice, TooSmallForAnyWordingIsSplitAndCut) {
+  const std::vector<NoticeLine> narrow = LayoutSizeNotice(4, 30);
+  ASSERT_EQ(narrow.size(), 3u);
+  EXPECT_EQ(narrow[0].text, "80x2");
+  EXPECT_EQ(narrow[1].text, "5 /");
+  EXPECT_EQ(narrow[2].text, "4x30");
+
+  const std::vector<NoticeLine> flat = LayoutSizeNotice(4, 1);
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_EQ(flat[0].text, "80x2");
 
   EXPECT_TRUE(LayoutSizeNotice(0, 10).empty());
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -172,7 +173,10 @@ PtySession::~PtySession() {
     // While the program is unreaped its pid cannot be reused, and while its
     // group has members the group id cannot, so the signal reaches only what
     // this session started.
-    if (!exitStatus_ || !NoProcessLeft()) ::kill(-pid_, SIGKILL);
+    if (!exitStatus_ || !NoProcessLeft()) {
+      ::kill(-pid_, SIGKILL);
+      if (programPid_ != pid_) ::kill(-programPid_, SIGKILL);
+    }
     Reap(true);
     while (::waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) {
     }
@@ -252,6 +256,33 @@ void PtySession::Start(const PtyOptions& options) {
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(126);
+    if (options.asJob) {
+      // The job takes the foreground itself as well as being given it, so it
+      // holds it before the program runs whichever process gets there first.
+      const pid_t job = ::fork();
+      if (job == 0) {
+        ::setpgid(0, 0);
+        sigset_t ttou;
+        ::sigemptyset(&ttou);
+        ::sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+      }
+      if (job < 0) ::_exit(125);
+      ::setpgid(job, job);
+      ::tcsetpgrp(STDIN_FILENO, job);
+      int status = 0;
+      while (::waitpid(job, &status, 0) < 0) {
+        if (errno != EINTR) ::_exit(125);
+      }
+      if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+      // Ended by a signal: the leader ends by the same one.
+      ::kill(::getpid(), WTERMSIG(status));
+      ::_exit(128 + WTERMSIG(status));
+    }
     ::execve(argv[0], argv.data(), envp.data());
     static constexpr char kFailed[] = "pty_session: execve failed\r\n";
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kFailed, sizeof kFailed - 1);
@@ -262,11 +293,46 @@ void PtySession::Start(const PtyOptions& options) {
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   lastOutput_ = Clock::now();
+  programPid_ = pid_;
+  if (options.asJob) {
+    // The job is the terminal's foreground group once it has started.
+    const auto deadline = Clock::now() + kStartTimeout;
+    for (;;) {
+      const pid_t foreground = ::tcgetpgrp(master_);
+      if (foreground > 0 && foreground != pid_) {
+        programPid_ = foreground;
+        break;
+      }
+      if (Clock::now() >= deadline) throw std::runtime_error("the job never took the terminal");
+      std::this_thread::sleep_for(Millis{1});
+    }
+  }
 }
 
 void PtySession::Send(std::string_view bytes) {
   if (master_ < 0) throw std::logic_error("PtySession::Send after hang-up");
   WriteAll(master_, bytes.data(), bytes.size());
+}
+
+bool PtySession::SendPumping(std::string_view bytes, Millis timeout) {
+  if (master_ < 0) throw std::logic_error("PtySession::SendPumping after hang-up");
+  const auto deadline = Clock::now() + timeout;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      if (Clock::now() >= deadline) return false;
+      pollfd pfd{master_, POLLIN | POLLOUT, 0};
+      ::poll(&pfd, 1, 100);
+      if ((pfd.revents & POLLIN) != 0) Pump(Millis{0});
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 void PtySession::SendKeys(std::initializer_list<std::string_view> keys, Millis gap) {
@@ -445,7 +511,7 @@ bool PtySession::ModesAsFound() const {
 
 void PtySession::Kill(int sig) {
   if (exitStatus_) throw std::logic_error("PtySession::Kill after the program was reaped");
-  ::kill(pid_, sig);
+  ::kill(programPid_, sig);
 }
 
 void PtySession::HangUp() {
@@ -458,11 +524,14 @@ void PtySession::HangUp() {
 void PtySession::Reap(bool block) {
   if (exitStatus_ || pid_ <= 0) return;
   int status = 0;
+  rusage usage{};
   pid_t got;
   do {
-    got = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+    got = ::wait4(pid_, &status, block ? 0 : WNOHANG, &usage);
   } while (got < 0 && errno == EINTR);
   if (got != pid_) return;
+  // Linux counts ru_maxrss in KiB; under asJob it covers the job the leader reaped.
+  maxResidentKiB_ = usage.ru_maxrss;
   ExitStatus result;
   if (WIFEXITED(status)) {
     result.exited = true;
@@ -500,7 +569,8 @@ bool PtySession::NoProcessLeft() {
   if (!exitStatus_) return false;
   while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
   }
-  return ::kill(-pid_, 0) == -1 && errno == ESRCH;
+  const auto groupGone = [](pid_t group) { return ::kill(-group, 0) == -1 && errno == ESRCH; };
+  return groupGone(pid_) && (programPid_ == pid_ || groupGone(programPid_));
 }
 
 }  // namespace glyphsmith::e2e

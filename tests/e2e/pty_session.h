@@ -130,6 +130,10 @@ struct PtyOptions {
   std::vector<std::string> extraEnv;
   // The program's working directory; empty for the test's own.
   std::string workDir;
+  // Runs the program as a job of a session leader that stays alive, as a
+  // shell with job control would: its process group is then not orphaned, so
+  // the kernel really stops it on SIGTSTP. The leader ends as the program did.
+  bool asJob = false;
 };
 
 class PtySession {
@@ -146,6 +150,10 @@ class PtySession {
 
   // Writes bytes to the program's terminal input as they are.
   void Send(std::string_view bytes);
+  // The same for input larger than the terminal buffers: the program's output
+  // is read while the bytes go in, so neither side waits for the other.
+  // Returns whether all of it went in within `timeout`.
+  bool SendPumping(std::string_view bytes, Millis timeout = kDefaultTimeout);
   // Resizes the terminal, as a user dragging the window would: the emulator
   // takes the new size and the program is told with SIGWINCH.
   void Resize(int rows, int cols);
@@ -190,9 +198,17 @@ class PtySession {
   // Every byte the program wrote to the terminal so far.
   const std::string& Transcript() const { return transcript_; }
 
+  // The peak resident memory of the program in KiB, as its reaping reported
+  // it (ru_maxrss); nothing before then. Linux keeps in it the high-water mark
+  // of the forked copy of this process from before the program started, so it
+  // only bounds the program's own peak from above; /proc/<pid>/status VmHWM,
+  // read while the program runs, is the program's alone.
+  std::optional<long> MaxResidentKiB() const { return maxResidentKiB_; }
+
   int rows() const { return rows_; }
   int cols() const { return cols_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (under asJob, the job's, not its leader's).
+  pid_t pid() const { return programPid_; }
 
   // Delivers `sig` to the program.
   void Kill(int sig);
@@ -222,10 +238,12 @@ class PtySession {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the process this session reaps
+  pid_t programPid_ = -1;  // the program itself: pid_, or the job under asJob
   bool eof_ = false;
   termios foundModes_{};
   std::optional<ExitStatus> exitStatus_;
+  std::optional<long> maxResidentKiB_;
   std::chrono::steady_clock::time_point lastOutput_;
 
   bool cursorVisible_ = true;
