@@ -1,0 +1,310 @@
+#include "convert/convert_command.h"
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "convert/ansi_reader.h"
+#include "convert/ansi_writer.h"
+#include "convert/command_line.h"
+#include "convert/convert_failure.h"
+#include "convert/cp437_text.h"
+#include "convert/input_file.h"
+#include "convert/output_file.h"
+#include "convert/picture_loading.h"
+#include "convert/png_renderer.h"
+#include "convert/sauce_record.h"
+#include "convert/terminal_text.h"
+
+namespace glyphsmith::convert {
+
+namespace {
+
+constexpr std::string_view kProgram = "glyphsmith-convert";
+// ANSI art is small; this only keeps a device or a runaway file from filling
+// memory.
+constexpr std::size_t kMaxAnsiFile = 64 * 1024 * 1024;
+constexpr std::size_t kCellsNamed = 20;
+
+constexpr std::string_view kOverview = R"(Usage: glyphsmith-convert COMMAND [OPTION]... FILE...
+
+Converts Glyphsmith pictures (the editor's 80 x 24 picture files) to and from
+other formats.
+
+Commands:
+  show PICTURE              print the picture as terminal text
+  to-ans PICTURE OUT.ans    write the picture as ANSI art with a SAUCE record
+  from-ans IN.ans OUT       read ANSI art into a picture file
+  to-png PICTURE OUT.png    draw the picture as a PNG image
+
+'glyphsmith-convert COMMAND --help' describes a command and its options.
+
+  --help      show this help and exit
+  --version   show the version and exit
+
+Output files are written whole or not at all: a conversion that fails leaves
+no partial file, and a file it would have replaced as it was. Warnings about
+what a format cannot hold go to standard error.
+
+Exit status: 0 when the conversion is done, warnings or not; 1 when it failed;
+2 when the command line is wrong.
+)";
+
+constexpr std::string_view kPictureNotes = R"(
+PICTURE is read as the editor loads it: three lines, the glyphs (code page
+437), then 100 + each foreground (0-31, 16-31 blinking), then 100 + each
+background (0-7); a file of exactly 5766 bytes with CR LF after each layer is
+read by position. Only a regular file is read. A malformed picture is shown
+as the editor holds it, with a warning: cells that a short or missing layer
+does not reach are blank in 7 on 0, and a colour code out of range is shown
+as the screen takes it: foreground modulo 16, blinking from 16 on,
+background modulo 8.
+)";
+
+constexpr std::string_view kShowHelp = R"(Usage: glyphsmith-convert show [--no-color] PICTURE
+
+Prints the picture to standard output as 24 lines of 80 characters in UTF-8.
+Colours and blinking are ANSI SGR sequences (bright foregrounds as 90-97),
+and every line ends with the attributes reset, so the picture pages in a pipe:
+  glyphsmith-convert show picture | less -R
+The control codes show in their graphic forms, code 0 as a blank.
+
+  --no-color   plain text, without colours
+  --help       show this help and exit
+)";
+
+constexpr std::string_view kToAnsHelp =
+    R"(Usage: glyphsmith-convert to-ans [--title TEXT] [--author TEXT] [--group TEXT] PICTURE OUT.ans
+
+Writes the picture as classic ANSI art for an 80-column screen: code page 437
+bytes, SGR colours (30-37 and 40-47, 1 for a bright foreground, 5 for blink),
+CR LF line ends, then the end-of-file byte 26 and a SAUCE record (Character,
+ANSi, 80 x 24, today's date, font "IBM VGA", no flags). A line ends after its
+last cell that is not a blank in 7 on 0; a line that fills all 80 columns has
+no line end, so that viewers which wrap at once and terminals which wrap at
+the next character both show 24 lines.
+
+The glyphs an ANSI viewer takes as controls (codes 7-10, 12, 13, 26 and 27)
+cannot be stored: a blank is written in their place, and a warning names the
+cells as (row,col).
+
+  --title TEXT    the SAUCE title, at most 35 characters
+  --author TEXT   the SAUCE author, at most 20 characters
+  --group TEXT    the SAUCE group, at most 20 characters
+  --help          show this help and exit
+
+TEXT is UTF-8 in which every character has a code page 437 form; it is stored
+in code page 437, padded with blanks.
+)";
+
+constexpr std::string_view kFromAnsHelp = R"(Usage: glyphsmith-convert from-ans IN.ans OUT
+
+Reads ANSI art into a picture file in the editor's own format (5766 bytes).
+Understood are code page 437 text; SGR 0, 1 (bright foreground), 5 (blink),
+7 (reverse), 22, 25, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, and 38;5;N and
+48;5;N with N 0-15; the cursor moves CUU, CUD, CUF, CUB, CUP and HVP, ESC[s
+and ESC[u; erasing with ED and EL; CR, LF, backspace, and tabs to the next
+multiple of 8 columns. Other sequences are skipped. The end-of-file byte 26
+ends the art. A SAUCE record gives the art's width (80 without one) and its
+iCE-colour flag, with which blink selects a bright background. The wrap after
+the last column waits for the next character, as in a terminal.
+
+A picture has 80 x 24 cells and backgrounds 0-7: what the art draws outside
+the cells is cut, and a bright background is shown on its dark form (8-15 as
+0-7), each with a warning.
+
+  --help   show this help and exit
+)";
+
+constexpr std::string_view kToPngHelp =
+    R"(Usage: glyphsmith-convert to-png [--scale N] [--9px] PICTURE OUT.png
+
+Draws the picture as a PNG image with libansilove, in the IBM VGA 8 x 16 font
+and the VGA palette: 640 x 384 pixels, with every code 0-255 drawn as its
+glyph, the control codes too. Blinking cells are drawn steady.
+
+  --scale N   draw each pixel as N x N (1-8, default 1)
+  --9px       9-pixel-wide cells as VGA text mode shows them (720 x 384);
+              the line-drawing glyphs 192-223 reach into the ninth column
+  --help      show this help and exit
+)";
+
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+  std::string_view today;
+
+  void Warn(const std::string& text) const { err << kProgram << ": warning: " << text << '\n'; }
+};
+
+LoadedPicture LoadWithWarnings(const std::string& path, const Streams& io) {
+  LoadedPicture picture = LoadPicture(path);
+  for (const std::string& warning : picture.warnings)
+    io.Warn(warning);
+  return picture;
+}
+
+std::string CellList(const std::vector<std::size_t>& cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size() && i < kCellsNamed; ++i) {
+    if (i > 0) text += ' ';
+    text += CellName(cells[i]);
+  }
+  if (cells.size() > kCellsNamed) {
+    text += " and " + std::to_string(cells.size() - kCellsNamed) + " more";
+  }
+  return text;
+}
+
+// A SAUCE text option in code page 437, checked against its field.
+std::string CreditText(const ParsedArgs& args, std::string_view option, std::size_t length) {
+  const auto found = args.options.find(option);
+  if (found == args.options.end()) return "";
+  const std::optional<std::string> text = Cp437FromUtf8(found->second);
+  if (!text) {
+    throw UsageError(std::string(option) +
+                     ": the text must be UTF-8 with a code page 437 form for every character");
+  }
+  if (text->size() > length) {
+    throw UsageError(std::string(option) + ": " + std::to_string(text->size()) +
+                     " characters; the SAUCE field holds " + std::to_string(length));
+  }
+  return *text;
+}
+
+int RunShow(const ParsedArgs& args, const Streams& io) {
+  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
+  const TextColours colours =
+      args.options.contains("--no-color") ? TextColours::kNone : TextColours::kSgr;
+  io.out << TerminalText(picture.cells, colours);
+  io.out.flush();
+  if (!io.out) throw ConvertFailure("standard output: write error");
+  return kStatusDone;
+}
+
+int RunToAns(const ParsedArgs& args, const Streams& io) {
+  const AnsiArtCredits credits{CreditText(args, "--title", kSauceTitleLength),
+                               CreditText(args, "--author", kSauceAuthorLength),
+                               CreditText(args, "--group", kSauceGroupLength),
+                               std::string(io.today)};
+  const std::string& source = args.operands[0];
+  const LoadedPicture picture = LoadWithWarnings(source, io);
+  const AnsiArtFile file = WriteAnsiArt(picture.cells, credits);
+  if (!file.blankedCells.empty()) {
+    io.Warn(source + ": glyphs that ANSI viewers take as controls are written as blanks at " +
+            CellList(file.blankedCells));
+  }
+  ReplaceFile(args.operands[1], file.bytes);
+  return kStatusDone;
+}
+
+int RunFromAns(const ParsedArgs& args, const Streams& io) {
+  const std::string& source = args.operands[0];
+  const AnsiArt art = ReadAnsiArt(ReadWholeFile(source, kMaxAnsiFile));
+  for (const std::string& warning : AnsiArtWarnings(art))
+    io.Warn(source + ": " + warning);
+  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(art.cells)));
+  return kStatusDone;
+}
+
+int ScaleOption(const ParsedArgs& args) {
+  const auto found = args.options.find("--scale");
+  if (found == args.options.end()) return 1;
+  const std::string& text = found->second;
+  const bool digits = !text.empty() && text.size() <= 2 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  const int scale = digits ? std::stoi(text) : 0;
+  if (scale < kMinPngScale || scale > kMaxPngScale) {
+    throw UsageError("--scale: '" + text + "' is not a whole number from 1 to 8");
+  }
+  return scale;
+}
+
+int RunToPng(const ParsedArgs& args, const Streams& io) {
+  const PngOptions options{ScaleOption(args), args.options.contains("--9px")};
+  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
+  ReplaceFile(args.operands[1], RenderPng(picture.cells, options));
+  return kStatusDone;
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view help;
+  bool readsPicture;
+  std::span<const OptionRule> options;
+  std::size_t operands;
+  int (*run)(const ParsedArgs&, const Streams&);
+};
+
+constexpr std::array<OptionRule, 1> kShowOptions = {{{"--no-color", false}}};
+constexpr std::array<OptionRule, 3> kToAnsOptions = {
+    {{"--title", true}, {"--author", true}, {"--group", true}}};
+constexpr std::array<OptionRule, 2> kToPngOptions = {{{"--scale", true}, {"--9px", false}}};
+
+const std::array<Command, 4> kCommands = {{
+    {"show", kShowHelp, true, kShowOptions, 1, RunShow},
+    {"to-ans", kToAnsHelp, true, kToAnsOptions, 2, RunToAns},
+    {"from-ans", kFromAnsHelp, false, {}, 2, RunFromAns},
+    {"to-png", kToPngHelp, true, kToPngOptions, 2, RunToPng},
+}};
+
+int RunCommand(const Command& command, std::span<const std::string> rest, const Streams& io) {
+  try {
+    const ParsedArgs args = ParseArgs(rest, command.options);
+    if (args.help) {
+      io.out << command.help << (command.readsPicture ? kPictureNotes : "");
+      return kStatusDone;
+    }
+    if (args.operands.size() != command.operands) {
+      throw UsageError(std::string(command.name) + " takes " +
+                       (command.operands == 1 ? "one file" : "two files") + ", not " +
+                       std::to_string(args.operands.size()));
+    }
+    return command.run(args, io);
+  } catch (const UsageError& error) {
+    io.err << kProgram << ": " << command.name << ": " << error.what() << "\nTry '" << kProgram
+           << ' ' << command.name << " --help'.\n";
+    return kStatusUsage;
+  }
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::string_view today) {
+  const Streams io{out, err, today};
+  try {
+    if (args.empty()) {
+      err << kProgram << ": no command given\nTry '" << kProgram << " --help'.\n";
+      return kStatusUsage;
+    }
+    const std::string& name = args[0];
+    if (name == "--help") {
+      out << kOverview;
+      return kStatusDone;
+    }
+    if (name == "--version") {
+      out << kProgram << ' ' << GLYPHSMITH_VERSION << '\n';
+      return kStatusDone;
+    }
+    for (const Command& command : kCommands) {
+      if (command.name == name) {
+        return RunCommand(command, std::span<const std::string>(args).subspan(1), io);
+      }
+    }
+    err << kProgram << ": unknown command '" << name << "'\nTry '" << kProgram << " --help'.\n";
+    return kStatusUsage;
+  } catch (const ConvertFailure& failure) {
+    err << kProgram << ": " << failure.what() << '\n';
+  } catch (const std::bad_alloc&) {
+    err << kProgram << ": out of memory\n";
+  } catch (const std::exception& other) {
+    err << kProgram << ": " << other.what() << '\n';
+  }
+  return kStatusFailed;
+}
+
+}  // namespace glyphsmith::convert

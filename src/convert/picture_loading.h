@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/picture_cells.h"
+
+namespace glyphsmith::convert {
+
+// A picture file as the editor's load leaves the canvas, and what of it could
+// not be shown as stored.
+struct LoadedPicture {
+  PictureCells cells;
+  std::vector<std::string> warnings;  // each names the file
+};
+
+// Reads the file's first three lines into the three layers by the editor's
+// rules (files/picture_reader.h), over a canvas as the editor starts it, so a
+// line the file does not have leaves its layer blank in 7 on 0. Only a
+// regular file is read, as by the editor. Throws ConvertFailure when the file
+// cannot be read at all.
+LoadedPicture LoadPicture(const std::string& path);
+
+// The warnings for layers that depart from the picture format, `layersRead`
+// being how many lines the file gave.
+std::vector<std::string> DefectWarnings(const std::string& path, const LayerDefects& defects,
+                                        int layersRead);
+
+}  // namespace glyphsmith::convert

@@ -1,0 +1,44 @@
+#include "convert/terminal_text.h"
+
+#include "console/cp437.h"
+#include "convert/ansi_colours.h"
+
+namespace glyphsmith::convert {
+
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+
+void AppendSgr(std::string& out, std::uint8_t attr) {
+  const int foreground = attr & 15;
+  const int background = (attr >> 4) & 7;
+  out += "\x1b[0";
+  if ((attr & 128) != 0) out += ";5";
+  out += ';';
+  out += std::to_string((foreground >= 8 ? 90 : 30) + AnsiFromPc(foreground));
+  out += ';';
+  out += std::to_string(40 + AnsiFromPc(background));
+  out += 'm';
+}
+
+}  // namespace
+
+std::string TerminalText(const PictureCells& cells, TextColours colours) {
+  std::string out;
+  for (int row = 1; row <= kCanvasRows; ++row) {
+    int shown = -1;
+    for (int col = 1; col <= kCanvasCols; ++col) {
+      const console::Cell cell = cells[CellOffset(row, col)];
+      if (colours == TextColours::kSgr && cell.attr != shown) {
+        AppendSgr(out, cell.attr);
+        shown = cell.attr;
+      }
+      out += console::GlyphUtf8(cell.ch);
+    }
+    if (colours == TextColours::kSgr) out += kReset;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace glyphsmith::convert

@@ -1,0 +1,59 @@
+// Built and run by scripts/run-fuzzers.sh.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "convert/ansi_reader.h"
+#include "convert/ansi_writer.h"
+#include "convert/picture_cells.h"
+#include "editor/canvas.h"
+
+using glyphsmith::Canvas;
+using glyphsmith::kCanvasCells;
+using glyphsmith::kColourCodeBase;
+using glyphsmith::convert::AnsiArt;
+using glyphsmith::convert::IsAnsiControl;
+using glyphsmith::convert::LayersFromCells;
+using glyphsmith::convert::ReadAnsiArt;
+using glyphsmith::convert::WriteAnsiArt;
+
+namespace {
+
+bool CodesWithin(const std::string& layer, int highest) {
+  for (char c : layer) {
+    const int colour = static_cast<unsigned char>(c) - kColourCodeBase;
+    if (colour < 0 || colour > highest) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Whatever the bytes, the art is a picture the editor can load, and written
+// out and read again it comes back but for the glyphs a file cannot hold.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  const AnsiArt art = ReadAnsiArt(file);
+
+  const Canvas canvas = LayersFromCells(art.cells);
+  const auto cells = static_cast<std::size_t>(kCanvasCells);
+  if (canvas.glyphs.size() != cells || canvas.foreCodes.size() != cells ||
+      canvas.backCodes.size() != cells) {
+    std::abort();
+  }
+  if (!CodesWithin(canvas.foreCodes, 31) || !CodesWithin(canvas.backCodes, 7)) std::abort();
+  if (art.lastCutRow < art.firstCutRow || (art.firstCutRow != 0 && art.firstCutRow <= 24)) {
+    std::abort();
+  }
+
+  const AnsiArt again = ReadAnsiArt(WriteAnsiArt(art.cells, {}).bytes);
+  for (std::size_t i = 0; i < art.cells.size(); ++i) {
+    const auto expected = IsAnsiControl(art.cells[i].ch)
+                              ? glyphsmith::console::Cell{' ', art.cells[i].attr}
+                              : art.cells[i];
+    if (again.cells[i] != expected) std::abort();
+  }
+  return 0;
+}
