@@ -75,9 +75,13 @@ std::string Shown(const char* format, double value) {
   return text;
 }
 
+// Keys sent to an editor that does not take them as meant (an older build
+// before pastes were bracketed, say) can run file commands: the editor works
+// in the temporary directory, never in the tree.
 PtyOptions EditorOptions(const Options& options) {
   PtyOptions pty;
   pty.program = options.program;
+  pty.workDir = std::filesystem::temp_directory_path().string();
   return pty;
 }
 
@@ -239,6 +243,7 @@ std::map<std::string, long> CountSyscalls(const Options& options, bool floor, in
   PtyOptions pty;
   pty.program = "/usr/bin/strace";
   pty.args = {"-f", "-c", "-o", out, floor ? options.floor : options.program};
+  pty.workDir = std::filesystem::temp_directory_path().string();
   {
     PtySession session(pty);
     if (floor) {

@@ -240,18 +240,22 @@ std::vector<KeySequence> BuildTable(KeyDialect dialect) {
   return table;
 }
 
+// Each dialect's table is built the first time it is asked for: a program
+// only ever uses its own terminal's.
 const std::vector<KeySequence>& Table(KeyDialect dialect) {
-  static const std::vector<KeySequence> xterm = BuildTable(KeyDialect::kXterm);
-  static const std::vector<KeySequence> linuxConsole = BuildTable(KeyDialect::kLinuxConsole);
-  static const std::vector<KeySequence> rxvt = BuildTable(KeyDialect::kRxvt);
   switch (dialect) {
-    case KeyDialect::kLinuxConsole:
+    case KeyDialect::kLinuxConsole: {
+      static const std::vector<KeySequence> linuxConsole = BuildTable(KeyDialect::kLinuxConsole);
       return linuxConsole;
-    case KeyDialect::kRxvt:
+    }
+    case KeyDialect::kRxvt: {
+      static const std::vector<KeySequence> rxvt = BuildTable(KeyDialect::kRxvt);
       return rxvt;
+    }
     case KeyDialect::kXterm:
       break;
   }
+  static const std::vector<KeySequence> xterm = BuildTable(KeyDialect::kXterm);
   return xterm;
 }
 

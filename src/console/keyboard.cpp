@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/paste_keys.h"
 #include "errors/failure.h"
 
 namespace glyphsmith::console {
@@ -81,9 +82,20 @@ void Keyboard::WaitForKey() {
   // What was typed before the call is only queued; the wait is for a press after it.
   TakeWaitingKeys();
   // Even with the type-ahead full, one press is taken to end the wait.
-  do {
+  for (;;) {
     source_.AwaitKeys();
-  } while (TakeWaitingKeys(1) == 0);
+    const std::size_t held = typeAhead_.size();
+    if (TakeWaitingKeys(1) == 0) continue;
+    // Pasted text is not a key press: it is refused (one beep a paste) and
+    // the wait goes on, so a paste cannot close what waits for a key.
+    if (typeAhead_.size() > held && IsPaste(typeAhead_.back())) {
+      if (PasteBegins(typeAhead_.back())) beep_();
+      typeAheadBytes_ -= typeAhead_.back().size();
+      typeAhead_.pop_back();
+      continue;
+    }
+    return;
+  }
 }
 
 void Keyboard::SetKeyTrapHandler(int n, Handler handler) {

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace glyphsmith::console::tty_restore {
 
@@ -119,10 +118,13 @@ std::size_t AltStackSize() {
 }
 
 void SetAltStack() {
-  static std::vector<char>* const memory = new std::vector<char>(AltStackSize());
+  // Left uninitialised, so its pages are only made resident if a crash
+  // ever runs on them.
+  static const std::size_t size = AltStackSize();
+  static char* const memory = new char[size];
   stack_t ours{};
-  ours.ss_sp = memory->data();
-  ours.ss_size = memory->size();
+  ours.ss_sp = memory;
+  ours.ss_size = size;
   ours.ss_flags = 0;
   altStackSet = sigaltstack(&ours, &previousAltStack) == 0;
 }

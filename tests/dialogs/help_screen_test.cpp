@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/paste_keys.h"
 #include "dialogs/dialog_fixture.h"
 
 namespace glyphsmith {
@@ -118,6 +119,19 @@ TEST(HelpScreen, ShowsThePanelAndWaitsWithTheCursorOnTheLastLine) {
   dialog_testing::ExpectSameOutside(shown, before, 3, 10, 22, 70);
   EXPECT_EQ(w.term.cursorAtWait, (std::vector<CursorAt>{{21, 11}}));
   EXPECT_TRUE(w.failures.codes.empty());
+}
+
+// A paste is not a key: it does not close the help (one beep for the whole
+// paste), and the key pressed after it does.
+TEST(HelpScreen, APasteDoesNotCloseIt) {
+  dialog_testing::DialogWorld w;
+  const console::PageCells before = w.con.screen().page(0);
+  w.term.PressLater({console::PasteKey(true, "q\r"), console::PasteKey(false, "w"), "z"});
+  w.OpenThroughTrap(1, ShowHelp);
+  w.ExpectScreenAsBefore(before);
+  EXPECT_EQ(w.con.PollKey(), "z");
+  EXPECT_EQ(w.con.PollKey(), "");
+  EXPECT_EQ(w.term.fake.bells(), 1) << "shown with the frames of the polls";
 }
 
 TEST(HelpScreen, LeavesNoTraceAndTheClosingKeyForTheMainLoop) {
