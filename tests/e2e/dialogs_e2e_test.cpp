@@ -47,15 +47,6 @@ constexpr DialogTitle kDialogs[] = {
   return ::testing::AssertionSuccess();
 }
 
-void ExpectCell(const PtySession& session, int row, int col, std::string_view glyph, int fg,
-                int bg) {
-  SCOPED_TRACE("cell (" + std::to_string(row) + "," + std::to_string(col) + ")");
-  const ScreenCell cell = session.Cell(row, col);
-  EXPECT_EQ(cell.glyph, glyph);
-  EXPECT_EQ(cell.fg, fg);
-  EXPECT_EQ(cell.bg, bg);
-}
-
 // Each dialog opens in turn and closes again on the same run, so every close
 // must have armed the four traps again.
 TEST(DialogsE2eTest, FunctionKeysOpenTheirDialogsAsEachTerminalSendsThem) {

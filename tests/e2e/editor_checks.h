@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "e2e/pty_session.h"
@@ -51,6 +52,16 @@ inline void ExpectTerminalGivenBack(const PtySession& session,
     EXPECT_EQ(session.RowText(row), text) << session.ScreenDump();
     ++row;
   }
+}
+
+// One cell's glyph and colours, named in the failure.
+inline void ExpectCell(const PtySession& session, int row, int col, std::string_view glyph, int fg,
+                       int bg) {
+  SCOPED_TRACE("cell (" + std::to_string(row) + ", " + std::to_string(col) + ")");
+  const ScreenCell cell = session.Cell(row, col);
+  EXPECT_EQ(cell.glyph, glyph);
+  EXPECT_EQ(cell.fg, fg);
+  EXPECT_EQ(cell.bg, bg);
 }
 
 }  // namespace glyphsmith::e2e

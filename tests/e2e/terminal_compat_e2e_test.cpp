@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -113,27 +114,6 @@ PtyOptions OptionsFor(const TerminalCase& terminal) {
   return options;
 }
 
-// Without an alternate screen there is no mode switch to wait for, so the
-// status line drawn on a raw keyboard is the sign that keys are taken.
-::testing::AssertionResult Started(PtySession& session) {
-  const bool taken =
-      session.WaitFor([](const PtySession& s) { return s.KeyboardRaw(); }, kStartTimeout) &&
-      session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout);
-  if (!taken || !session.WaitForScreenStable()) {
-    return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-void ExpectCell(const PtySession& session, int row, int col, std::string_view glyph, int fg,
-                int bg) {
-  SCOPED_TRACE("cell (" + std::to_string(row) + ", " + std::to_string(col) + ")");
-  const ScreenCell cell = session.Cell(row, col);
-  EXPECT_EQ(cell.glyph, glyph);
-  EXPECT_EQ(cell.fg, fg);
-  EXPECT_EQ(cell.bg, bg);
-}
-
 class TerminalCompatE2eTest : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TerminalCompatE2eTest, StartStampHelpAndExitAsTheTerminalShowsThem) {
@@ -145,7 +125,9 @@ TEST_P(TerminalCompatE2eTest, StartStampHelpAndExitAsTheTerminalShowsThem) {
   const GlyphForms& glyphs = *terminal.glyphs;
 
   PtySession session(OptionsFor(terminal));
-  ASSERT_TRUE(Started(session));
+  // Without an alternate screen there is no mode switch to wait for: the
+  // status line drawn on a raw keyboard is the sign that keys are taken.
+  ASSERT_TRUE(EditorStartedWithoutAltScreen(session));
   EXPECT_EQ(session.AltScreen(), terminal.altScreen);
 
   // Start-up: yellow on blue, the swatch in the pen's blue on black beside the brush.
