@@ -29,11 +29,13 @@ test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-# The Google Benchmark suite, then the figures of the program on a terminal.
+# The Google Benchmark suite, then the figures of the program on a terminal:
+# output and idle cost, then start-up, keystrokes and bursts beside a raw-echo floor.
 bench: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures glyphsmith_input_figures
 	$(RELEASE_DIR)/bench/glyphsmith_bench
 	$(RELEASE_DIR)/bench/terminal/glyphsmith_terminal_figures
+	$(RELEASE_DIR)/bench/terminal/glyphsmith_input_figures
 
 # Builds only what is installed, so neither tests nor benchmarks are needed.
 install: deps $(RELEASE_DIR)/build.ninja

@@ -4,7 +4,7 @@
 # as anyone else it prints the one command to run and stops.
 set -eu
 
-PACKAGES="cmake ninja-build g++ make libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev clang clang-format libclang-rt-14-dev libansilove-dev libpng-dev man-db groff-base"
+PACKAGES="cmake ninja-build g++ make libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev clang clang-format libclang-rt-14-dev libansilove-dev libpng-dev man-db groff-base strace"
 
 missing=""
 for p in $PACKAGES; do
