@@ -14,4 +14,14 @@ inline constexpr std::string_view kEnter = "\r";
 inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kBackspace = "\b";
 
+// Scan codes of the function keys. F1-F10 run on from F1's code in each of
+// the four forms (alone, Shift, Ctrl, Alt); F11 and F12 stand apart.
+inline constexpr int kF1Scan = 59;
+inline constexpr int kShiftF1Scan = 84;
+inline constexpr int kCtrlF1Scan = 94;
+inline constexpr int kAltF1Scan = 104;
+inline constexpr int kF10Scan = kF1Scan + 9;
+inline constexpr int kF11Scan = 133;
+inline constexpr int kF12Scan = 134;
+
 }  // namespace glyphsmith::console::keys

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/key_names.h"
+
 namespace glyphsmith::console {
 
 namespace {
@@ -36,7 +38,8 @@ constexpr KeyCodes kTab{0, 15, 148, 165};
 // F1-F10: 59-68 alone, 84-93 with Shift, 94-103 with Ctrl, 104-113 with Alt.
 constexpr KeyCodes F(int n) {
   const auto code = [n](int base) { return static_cast<std::uint8_t>(base + n); };
-  return {code(58), code(83), code(93), code(103)};
+  return {code(keys::kF1Scan - 1), code(keys::kShiftF1Scan - 1), code(keys::kCtrlF1Scan - 1),
+          code(keys::kAltF1Scan - 1)};
 }
 
 // How a row names its modifier. In a template the byte '_' stands for xterm's
@@ -289,7 +292,8 @@ const KeySequence* FindKeySequence(std::string_view bytes, KeyDialect dialect) {
 std::string AltKeyOf(char c) {
   // Alt+1 to Alt+4 are taken as F1-F4 (the PC's 120-123 are not used), so that
   // every dialog opens on terminals that keep the function keys for themselves.
-  if (c >= '1' && c <= '4') return ExtendedKey(static_cast<std::uint8_t>(59 + (c - '1')));
+  if (c >= '1' && c <= '4')
+    return ExtendedKey(static_cast<std::uint8_t>(keys::kF1Scan + (c - '1')));
   if (c >= '5' && c <= '9') return ExtendedKey(static_cast<std::uint8_t>(124 + (c - '5')));
   if (c == '0') return ExtendedKey(129);
   const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

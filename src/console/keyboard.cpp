@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/key_names.h"
 #include "console/paste_keys.h"
 #include "errors/failure.h"
 
@@ -14,7 +15,8 @@ constexpr std::size_t kTrapCount = 4;
 
 // F1-F4 plain, with Shift, with Ctrl and with Alt: four runs of consecutive
 // scan codes, each starting at its F1.
-constexpr int kTrapRunStarts[] = {59, 84, 94, 104};
+constexpr int kTrapRunStarts[] = {keys::kF1Scan, keys::kShiftF1Scan, keys::kCtrlF1Scan,
+                                  keys::kAltF1Scan};
 
 }  // namespace
 

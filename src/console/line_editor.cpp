@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/cell.h"
+#include "console/key_names.h"
 #include "console/paste_keys.h"
 #include "errors/failure.h"
 
@@ -30,7 +31,8 @@ enum Scan : std::uint8_t {
 
 // F1-F10 and F11, F12, without Shift, Ctrl or Alt.
 bool IsPlainFunctionKey(std::uint8_t scan) {
-  return (scan >= 59 && scan <= 68) || scan == 133 || scan == 134;
+  return (scan >= keys::kF1Scan && scan <= keys::kF10Scan) || scan == keys::kF11Scan ||
+         scan == keys::kF12Scan;
 }
 
 // Words are runs of ASCII letters and digits; every other byte separates them.

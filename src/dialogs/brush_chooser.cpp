@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/key_names.h"
+#include "console/screen_pages.h"
 #include "dialogs/framed_panel.h"
 #include "dialogs/function_key_traps.h"
 #include "dialogs/refused_paste.h"
@@ -63,11 +64,11 @@ void ChooseBrush(Editor& editor) {
   // 2. No other dialog may open over this one.
   RunStep([&] { DisarmFunctionKeys(con); });
   // 3.
-  RunStep([&] { con.CopyPage(0, 1); });
+  RunStep([&] { con.CopyPage(console::kShownPage, console::kDialogPage); });
   // 4. Background 12 shows as red.
   RunStep([&] { con.SetColors(14, 12); });
   // 5.
-  RunStep([&] { DrawPanel(con, kPanelTop, kPanelLeft, kPanelBottom, kPanelRight, 1); });
+  RunStep([&] { DrawPanel(con, kPanelTop, kPanelLeft, kPanelBottom, kPanelRight, kSingleLine); });
   // 6.
   RunStep([&] {
     con.MoveCursor(kPanelTop, kFirstCol);
@@ -126,7 +127,7 @@ void ChooseBrush(Editor& editor) {
   // 11.
   RunStep([&] { ArmFunctionKeys(con); });
   // 12.
-  RunStep([&] { con.CopyPage(1, 0); });
+  RunStep([&] { con.CopyPage(console::kDialogPage, console::kShownPage); });
   // 13.
   RunStep([&] { ShowBrushMark(con, st.pen); });
   // 14.

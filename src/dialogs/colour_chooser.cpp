@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/key_names.h"
+#include "console/screen_pages.h"
 #include "dialogs/framed_panel.h"
 #include "dialogs/function_key_traps.h"
 #include "dialogs/refused_paste.h"
@@ -31,7 +32,7 @@ constexpr ChooserConstants kForeground{
     .panelLeft = 20,
     .panelBottom = 13,
     .panelRight = 53,
-    .panelStyle = 1,
+    .panelStyle = kSingleLine,
     .titleRow = 11,
     .titleCol = 22,
     .title = "Choose foreground color",
@@ -46,7 +47,7 @@ constexpr ChooserConstants kBackground{
     .panelLeft = 28,
     .panelBottom = 13,
     .panelRight = 52,
-    .panelStyle = 1,
+    .panelStyle = kSingleLine,
     .titleRow = 11,
     .titleCol = 29,
     .title = "Choose background color",
@@ -84,7 +85,7 @@ void RunColourChooser(Editor& editor, const ChooserConstants& k) {
     st.cursorMark.row = static_cast<std::int16_t>(con.CursorRow());
   });
   // 3.
-  RunStep([&] { con.CopyPage(0, 1); });
+  RunStep([&] { con.CopyPage(console::kShownPage, console::kDialogPage); });
   // 4.
   RunStep([&] { con.SetColors(14, 1); });
   // 5.
@@ -134,7 +135,7 @@ void RunColourChooser(Editor& editor, const ChooserConstants& k) {
   // 10.
   RunStep([&] { ArmFunctionKeys(con); });
   // 11.
-  RunStep([&] { con.CopyPage(1, 0); });
+  RunStep([&] { con.CopyPage(console::kDialogPage, console::kShownPage); });
   // 12. Rewritten even when nothing changed.
   RunStep([&] { ShowSwatch(con, st.pen); });
   // 13.

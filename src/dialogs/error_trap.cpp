@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kBarForeground = 7;
 constexpr int kBarBackground = 0;
-constexpr int kDoubleLine = 2;
 
 // The console's ranges: only these can be set again after the bar.
 bool PenFitsConsole(const PenState& pen) {

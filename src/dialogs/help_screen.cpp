@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/screen_pages.h"
 #include "dialogs/framed_panel.h"
 #include "dialogs/function_key_traps.h"
 #include "errors/step.h"
@@ -53,11 +54,11 @@ void ShowHelp(Editor& editor) {
   // 1. No other dialog may open over this one.
   RunStep([&] { DisarmFunctionKeys(con); });
   // 2.
-  RunStep([&] { con.CopyPage(0, 1); });
+  RunStep([&] { con.CopyPage(console::kShownPage, console::kDialogPage); });
   // 3.
   RunStep([&] { con.SetColors(kTextColour, kPanelBack); });
   // 4.
-  RunStep([&] { DrawPanel(con, 3, 10, 22, 70, 2); });
+  RunStep([&] { DrawPanel(con, 3, 10, 22, 70, kDoubleLine); });
   // 5. The content, one row at a time; the heading lies on the top edge.
   RunStep([&] {
     con.MoveCursor(3, 12);
@@ -96,7 +97,7 @@ void ShowHelp(Editor& editor) {
   // 8.
   RunStep([&] { con.SetColors(st.pen.foreground, st.pen.background); });
   // 9.
-  RunStep([&] { con.CopyPage(1, 0); });
+  RunStep([&] { con.CopyPage(console::kDialogPage, console::kShownPage); });
   // 10. The mark the dispatcher last set, not the cursor as F1 found it.
   RunStep([&] { con.MoveCursor(st.cursorMark.row, st.cursorMark.col); });
   // 11.

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kBarForeground = 14;  // yellow
 constexpr int kBarBackground = 1;   // on blue
-constexpr int kSingleLine = 1;
 
 }  // namespace
 
