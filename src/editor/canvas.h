@@ -1,12 +1,13 @@
 #pragma once
 
+#include "console/cell.h"
 #include "console/console.h"
 #include "editor/editor_state.h"
 
 namespace glyphsmith {
 
-inline constexpr int kCanvasRows = 24;
-inline constexpr int kCanvasCols = 80;
+inline constexpr int kCanvasRows = console::kWindowRows;  // the picture is the text window
+inline constexpr int kCanvasCols = console::kCols;
 inline constexpr int kCanvasCells = kCanvasRows * kCanvasCols;
 inline constexpr int kColourCodeBase = 100;
 

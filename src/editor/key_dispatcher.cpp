@@ -22,8 +22,8 @@ namespace {
 
 namespace keys = console::keys;
 
-constexpr int kLastRow = 24;
-constexpr int kLastCol = 80;
+constexpr int kLastRow = kCanvasRows;
+constexpr int kLastCol = kCanvasCols;
 
 // The stamps, in the order they are tested. The "c" stamp writes the pen's
 // brush and is tested in its place between "r" and the blank.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cell.h"
 #include "errors/step.h"
 
 namespace glyphsmith {
@@ -19,7 +20,7 @@ static_assert(kTitle.size() == 80, "the title fills row 25 exactly");
 constexpr int kTitleForeground = 14;
 constexpr int kTitleBackground = 1;
 
-constexpr int kStatusRow = 25;
+constexpr int kStatusRow = console::kRows;
 constexpr int kTypingMarkCol = 40;
 constexpr int kSwatchCol = 41;
 constexpr int kBrushMarkCol = 42;
