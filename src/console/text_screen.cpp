@@ -9,8 +9,6 @@ namespace glyphsmith::console {
 
 namespace {
 
-constexpr int kMaxForeground = 31;
-constexpr int kMaxBackground = 15;
 constexpr int kMaxScanLine = 31;
 constexpr int kPastEnd = kCols + 1;
 
@@ -45,11 +43,6 @@ void RequirePage(int page) {
   Require(InRange(page, 0, kPageCount - 1));
 }
 
-std::uint8_t AttributeFor(int foreground, int background) {
-  const int blink = foreground > 15 ? 128 : 0;
-  return static_cast<std::uint8_t>(blink + 16 * (background % 8) + foreground % 16);
-}
-
 }  // namespace
 
 TextScreen::TextScreen(const PageCells& startPage, int startRow, int startCol) {
@@ -67,7 +60,7 @@ TextScreen::TextScreen(const PageCells& startPage, int startRow, int startCol) {
 }
 
 void TextScreen::SetColors(int foreground, int background) {
-  Require(InRange(foreground, 0, kMaxForeground) && InRange(background, 0, kMaxBackground));
+  Require(ColoursInRange(foreground, background));
   ApplyStartScroll();
   foreground_ = foreground;
   background_ = background;

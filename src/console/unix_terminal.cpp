@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstddef>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
@@ -336,8 +338,24 @@ bool UnixTerminal::Impl::DrainWake() {
   return repaint;
 }
 
+// The frame's cells live in the console and change with its next write, so
+// they are kept for a repaint and for the text left at the end. The frame
+// after the one kept changes only in its damage, so only that is copied.
 void UnixTerminal::Impl::Keep(const Frame& frame) {
-  lastCells = frame.cells != nullptr ? *frame.cells : BlankPage();
+  if (frame.cells == nullptr) {
+    lastCells = BlankPage();
+  } else if (haveFrame && frame.serial != 0 && frame.serial == lastFrame.serial + 1) {
+    for (int row = 1; row <= kRows; ++row) {
+      const PageDamage::Span span = frame.damage.Row(row);
+      if (span.empty()) continue;
+      const auto from = static_cast<std::size_t>(CellOffset(row, span.first));
+      const auto count = static_cast<std::size_t>(span.last - span.first + 1);
+      std::copy_n(frame.cells->begin() + static_cast<std::ptrdiff_t>(from), count,
+                  lastCells.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+  } else {
+    lastCells = *frame.cells;
+  }
   lastFrame = frame;
   lastFrame.cells = &lastCells;
   haveFrame = true;

@@ -1,6 +1,6 @@
 #include "convert/picture_cells.h"
 
-#include <string_view>
+#include "files/picture_file.h"
 
 namespace glyphsmith::convert {
 
@@ -10,12 +10,6 @@ constexpr int kForegroundLimit = 32;  // the format's foregrounds are 0-31
 constexpr int kBackgroundLimit = 8;   // and its backgrounds 0-7
 constexpr int kBlinkFrom = 16;
 constexpr std::uint8_t kBlinkBit = 128;
-constexpr std::string_view kLineEnd = "\r\n";
-
-// The non-negative remainder, so that the rule holds for negative codes too.
-int Remainder(int value, int modulus) {
-  return ((value % modulus) + modulus) % modulus;
-}
 
 int Colour(const std::string& layer, std::size_t offset, int missing) {
   if (offset >= layer.size()) return missing;
@@ -31,12 +25,6 @@ char Code(int colour) {
 std::string CellName(std::size_t offset) {
   const auto cols = static_cast<std::size_t>(kCanvasCols);
   return "(" + std::to_string(offset / cols + 1) + "," + std::to_string(offset % cols + 1) + ")";
-}
-
-std::uint8_t ShownAttribute(int foreground, int background) {
-  const int blink = foreground >= kBlinkFrom ? kBlinkBit : 0;
-  return static_cast<std::uint8_t>(blink + 16 * Remainder(background, 8) +
-                                   Remainder(foreground, 16));
 }
 
 int EditorForeground(std::uint8_t attr) {
@@ -64,7 +52,7 @@ PictureCells CellsFromLayers(const Canvas& canvas, LayerDefects* defects) {
       anyOutOfRange = true;
       found.firstOutOfRange = i;
     }
-    cells[i].attr = ShownAttribute(foreground, background);
+    cells[i].attr = console::AttributeFor(foreground, background);
   }
   if (defects != nullptr) *defects = found;
   return cells;
@@ -86,7 +74,7 @@ Canvas LayersFromCells(const PictureCells& cells) {
 std::string PictureFileBytes(const Canvas& canvas) {
   std::string file;
   for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes}) {
-    file.append(*layer).append(kLineEnd);
+    file += PictureFileLine(*layer);
   }
   return file;
 }

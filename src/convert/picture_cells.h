@@ -33,14 +33,6 @@ constexpr std::size_t CellOffset(int row, int col) {
 // "(row,col)" for a 0-based offset, as messages name cells.
 std::string CellName(std::size_t offset);
 
-// The attribute the screen shows for colours stored in a picture, for every
-// value a layer byte can give (-100..155), not just the format's own (0-31 on
-// 0-7). The screen's rule is 16 * (background % 8) + foreground % 16, blinking
-// when the foreground is 16 or more; it is carried to the rest by taking the
-// remainders as non-negative ones, so 40 shows as 8 blinking, -1 as 15 steady
-// and background 9 as 1.
-std::uint8_t ShownAttribute(int foreground, int background);
-
 // The editor's colour codes for an attribute: foreground 0-31 (16-31 for the
 // blinking form of n - 16) and background 0-7.
 int EditorForeground(std::uint8_t attr);

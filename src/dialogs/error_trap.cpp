@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "console/cell.h"
 #include "console/key_names.h"
 #include "console/screen_pages.h"
 #include "dialogs/framed_panel.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr int kBarForeground = 7;
 constexpr int kBarBackground = 0;
-
-// The console's ranges: only these can be set again after the bar.
-bool PenFitsConsole(const PenState& pen) {
-  return pen.foreground >= 0 && pen.foreground <= 31 && pen.background >= 0 && pen.background <= 15;
-}
 
 }  // namespace
 
@@ -83,7 +79,7 @@ void ErrorTrap::ShowBar(int code) {
   // 9. Only a colour picked from a malformed picture can leave the pen outside
   // the console's ranges; it would stop the program here and lose the picture,
   // so such a pen becomes 7 on 0 first and the swatch says so.
-  if (!PenFitsConsole(st.pen)) {
+  if (!console::ColoursInRange(st.pen.foreground, st.pen.background)) {
     st.pen.foreground = 7;
     st.pen.background = 0;
     ShowSwatch(con, st.pen);

@@ -12,18 +12,20 @@ namespace glyphsmith {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-// The layer is written as held, whatever its length, with its line end in the
-// same write: one step, one bar at most.
+// The layer and its line end go in one write: one step, one bar at most.
 void WriteLayer(HostFile& file, const std::string& layer) {
-  std::string line;
-  line.reserve(layer.size() + kLineEnd.size());
-  line.append(layer).append(kLineEnd);
-  file.Write(line);
+  file.Write(PictureFileLine(layer));
 }
 
 }  // namespace
+
+std::string PictureFileLine(std::string_view layer) {
+  constexpr std::string_view kLineEnd = "\r\n";
+  std::string line;
+  line.reserve(layer.size() + kLineEnd.size());
+  line.append(layer).append(kLineEnd);
+  return line;
+}
 
 void SavePicture(Editor& editor, HostFile& file) {
   EditorState& st = editor.state;

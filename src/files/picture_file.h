@@ -1,9 +1,16 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "editor/editor.h"
 #include "files/host_file.h"
 
 namespace glyphsmith {
+
+// One layer as its line of a picture file: the bytes as held, whatever their
+// length, then 13, 10.
+std::string PictureFileLine(std::string_view layer);
 
 // "s": writes the three layers of the canvas as three lines, each ended by
 // 13, 10 (5766 bytes for a picture of 1920 cells).

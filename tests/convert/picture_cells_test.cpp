@@ -31,7 +31,7 @@ TEST(PictureCellsTest, ColoursShowAsTheScreenTakesThem) {
            {7, -1, 0x77},
            {7, 155, 0x37},
        }) {
-    EXPECT_EQ(ShownAttribute(c.foreground, c.background), c.attr)
+    EXPECT_EQ(console::AttributeFor(c.foreground, c.background), c.attr)
         << c.foreground << " on " << c.background;
   }
 }
