@@ -7,9 +7,9 @@
 
 #include "console/cell.h"
 #include "console/frame.h"
-#include "console/frame_renderer.h"
-#include "console/terminal_caps.h"
 #include "console/text_screen.h"
+#include "terminal/frame_renderer.h"
+#include "terminal/terminal_caps.h"
 
 namespace glyphsmith::console {
 namespace {

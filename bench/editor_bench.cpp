@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/frame_renderer.h"
 #include "console/terminal.h"
-#include "console/terminal_caps.h"
 #include "editor/canvas.h"
 #include "editor/editor.h"
 #include "editor/key_dispatcher.h"
 #include "editor/status_line.h"
+#include "terminal/frame_renderer.h"
+#include "terminal/terminal_caps.h"
 
 namespace glyphsmith {
 

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/screen_pages.h"
-#include "console/unix_terminal.h"
 #include "dialogs/brush_chooser.h"
 #include "dialogs/colour_chooser.h"
 #include "dialogs/error_trap.h"
@@ -16,6 +15,7 @@
 #include "errors/failure.h"
 #include "files/file_commands.h"
 #include "files/unix_host_file.h"
+#include "terminal/unix_terminal.h"
 
 namespace {
 

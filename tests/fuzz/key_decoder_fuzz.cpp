@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/key_decoder.h"
 #include "console/paste_keys.h"
+#include "terminal/key_decoder.h"
 
 using glyphsmith::console::DecodeKey;
 using glyphsmith::console::DecodeResult;

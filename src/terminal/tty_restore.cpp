@@ -1,4 +1,4 @@
-#include "console/tty_restore.h"
+#include "terminal/tty_restore.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,10 +1,10 @@
-#include "console/window_size_notice.h"
+#include "terminal/window_size_notice.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/cell.h"
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
 namespace glyphsmith::console {
 

@@ -1,14 +1,14 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <string>
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/key_sequences.h"
 #include "console/paste_keys.h"
-#include "console/paste_text.h"
-#include "console/sequence_scan.h"
 #include "console/utf8.h"
+#include "terminal/key_sequences.h"
+#include "terminal/paste_text.h"
+#include "terminal/sequence_scan.h"
 
 // The input grammar. A terminal sends keys as single bytes, as UTF-8 characters
 // and as ECMA-48 escape sequences (sequence_scan.h). Every sequence is consumed

@@ -1,4 +1,4 @@
-#include "console/cursor_report.h"
+#include "terminal/cursor_report.h"
 
 #include <utility>
 

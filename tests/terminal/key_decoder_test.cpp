@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 namespace glyphsmith::console {
 namespace {

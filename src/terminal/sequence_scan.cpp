@@ -1,4 +1,4 @@
-#include "console/sequence_scan.h"
+#include "terminal/sequence_scan.h"
 
 namespace glyphsmith::console {
 

@@ -1,4 +1,4 @@
-#include "console/escape_delay.h"
+#include "terminal/escape_delay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/input_charset.h"
+#include "terminal/input_charset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/frame_renderer.h"
+#include "terminal/frame_renderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "console/control_sequences.h"
 #include "console/cp437.h"
+#include "terminal/control_sequences.h"
 
 // Only tiparm is used from terminfo; term.h's capability macros that collide
 // with our field names go.

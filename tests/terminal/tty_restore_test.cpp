@@ -2,7 +2,7 @@
 // child process on a pseudo-terminal, in a session of its own, so that no
 // signal the child raises can reach the test's own process group.
 
-#include "console/tty_restore.h"
+#include "terminal/tty_restore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

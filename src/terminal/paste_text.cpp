@@ -1,12 +1,12 @@
-#include "console/paste_text.h"
+#include "terminal/paste_text.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "console/cp437.h"
 #include "console/paste_keys.h"
-#include "console/sequence_scan.h"
 #include "console/utf8.h"
+#include "terminal/sequence_scan.h"
 
 namespace glyphsmith::console {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/escape_delay.h"
-#include "console/key_sequences.h"
+#include "terminal/escape_delay.h"
+#include "terminal/key_sequences.h"
 
 namespace glyphsmith::console {
 

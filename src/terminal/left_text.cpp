@@ -1,4 +1,4 @@
-#include "console/left_text.h"
+#include "terminal/left_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/window_size_notice.h"
+#include "terminal/window_size_notice.h"
 
 #include <gtest/gtest.h>
 

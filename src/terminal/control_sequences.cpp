@@ -1,4 +1,4 @@
-#include "console/control_sequences.h"
+#include "terminal/control_sequences.h"
 
 namespace glyphsmith::console {
 

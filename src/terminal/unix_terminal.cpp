@@ -1,4 +1,4 @@
-#include "console/unix_terminal.h"
+#include "terminal/unix_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "console/cursor_report.h"
-#include "console/escape_delay.h"
-#include "console/frame_renderer.h"
-#include "console/input_charset.h"
-#include "console/key_decoder.h"
-#include "console/left_text.h"
-#include "console/terminal_caps.h"
-#include "console/tty_restore.h"
-#include "console/window_size_notice.h"
 #include "errors/failure.h"
+#include "terminal/cursor_report.h"
+#include "terminal/escape_delay.h"
+#include "terminal/frame_renderer.h"
+#include "terminal/input_charset.h"
+#include "terminal/key_decoder.h"
+#include "terminal/left_text.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/tty_restore.h"
+#include "terminal/window_size_notice.h"
 
 // The binding keeps to the system calls and their order; what it reads and
 // writes is worked out by the pure units it includes. On the keystroke path a

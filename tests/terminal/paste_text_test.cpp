@@ -1,4 +1,4 @@
-#include "console/paste_text.h"
+#include "terminal/paste_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "console/paste_keys.h"
+#include "terminal/key_decoder.h"
 
 namespace glyphsmith::console {
 namespace {

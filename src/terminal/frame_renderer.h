@@ -7,7 +7,7 @@
 
 #include "console/cell.h"
 #include "console/frame.h"
-#include "console/terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
 namespace glyphsmith::console {
 
