@@ -73,8 +73,8 @@ BENCHMARK(BM_TextScreenCopyPage);
 
 // An xterm as the program sees it under a UTF-8 locale; no cursor style, so
 // that nothing here reaches terminfo.
-TerminalCaps XtermCaps() {
-  TerminalCaps caps;
+terminal::TerminalCaps XtermCaps() {
+  terminal::TerminalCaps caps;
   caps.colours = 256;
   caps.brightForeground = true;
   caps.hideCursor = "\x1b[?25l";
@@ -96,7 +96,7 @@ struct ShownPicture {
   }
 
   TextScreen screen;
-  FrameRenderer renderer;
+  terminal::FrameRenderer renderer;
 };
 
 // The cost of the frame after one stamp: one cell and the cursor change. The

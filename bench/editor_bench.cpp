@@ -38,8 +38,8 @@ class BenchTerminal final : public console::Terminal {
   std::size_t lastFrameBytes() const { return lastFrameBytes_; }
 
  private:
-  static console::TerminalCaps XtermCaps() {
-    console::TerminalCaps caps;
+  static terminal::TerminalCaps XtermCaps() {
+    terminal::TerminalCaps caps;
     caps.colours = 256;
     caps.brightForeground = true;
     caps.blink = true;
@@ -48,7 +48,7 @@ class BenchTerminal final : public console::Terminal {
   }
 
   bool render_;
-  console::FrameRenderer renderer_;
+  terminal::FrameRenderer renderer_;
   std::string out_;
   std::size_t lastFrameBytes_ = 0;
 };

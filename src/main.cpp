@@ -28,7 +28,7 @@ int RunEditor() {
   std::optional<int> untrapped;
   int status = 0;
   {
-    console::UnixTerminal terminal;
+    terminal::UnixTerminal terminal;
     console::Console console(terminal);
     Editor editor(console);
     // Destroyed as the program ends, a quit from the error bar included, which

@@ -1,6 +1,6 @@
 #include "terminal/control_sequences.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -21,4 +21,4 @@ void AppendCursorTo(std::string& out, int row, int col) {
   out += 'H';
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // The few ECMA-48 control sequences the program writes itself, spelled once.
 
@@ -12,4 +12,4 @@ void AppendNumber(std::string& out, int n);
 // CSI row ; col H: the cursor to a cell, 1-based.
 void AppendCursorTo(std::string& out, int row, int col);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

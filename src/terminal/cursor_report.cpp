@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string CursorQuery::GiveUp() {
   return std::exchange(held_, {});
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

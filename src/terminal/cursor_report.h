@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // The one question the program asks the terminal: where its cursor is, asked
 // at start with CSI 6 n and answered CSI row ; col R.
@@ -68,4 +68,4 @@ class CursorQuery {
   std::optional<CursorPosition> answer_;
 };
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

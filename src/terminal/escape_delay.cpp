@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::chrono::milliseconds EscapeDelay(const EnvironmentLookup& lookup) {
   return kLocalEscDelay;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // How long input that is a key by itself (a lone ESC above all) waits for more
 // bytes before it is taken as that key. A terminal sends a key's sequence in
@@ -23,4 +23,4 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 // reached over SSH (SSH_CONNECTION or SSH_TTY set), kLocalEscDelay elsewhere.
 std::chrono::milliseconds EscapeDelay(const EnvironmentLookup& lookup);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -14,7 +14,7 @@
 #include <term.h>
 #undef blink
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // Output protocol, for every frame:
 //  - Cells are written left to right, top to bottom; a cell is addressed with
@@ -129,7 +129,7 @@ FrameRenderer::FrameRenderer(TerminalCaps caps) : caps_(std::move(caps)) {
     auto byte = static_cast<std::uint8_t>(code);
     Glyph& glyph = glyphs_[byte];
     if (caps_.unicode) {
-      std::string utf8 = GlyphUtf8(byte);
+      std::string utf8 = console::GlyphUtf8(byte);
       glyph.size = static_cast<std::uint8_t>(std::min(utf8.size(), glyph.bytes.size()));
       std::copy_n(utf8.begin(), glyph.size, glyph.bytes.begin());
       continue;
@@ -161,7 +161,7 @@ void FrameRenderer::Invalidate() {
   sgrAttr_ = -1;
 }
 
-void FrameRenderer::Render(const Frame& frame, std::string& out) {
+void FrameRenderer::Render(const console::Frame& frame, std::string& out) {
   if (frame.cells != nullptr) {
     PaintCells(frame, out);
   } else {
@@ -171,8 +171,8 @@ void FrameRenderer::Render(const Frame& frame, std::string& out) {
   out.append(static_cast<std::size_t>(std::clamp(frame.bells, 0, kMaxBellsPerFrame)), '\a');
 }
 
-void FrameRenderer::PaintCells(const Frame& frame, std::string& out) {
-  const PageCells& cells = *frame.cells;
+void FrameRenderer::PaintCells(const console::Frame& frame, std::string& out) {
+  const console::PageCells& cells = *frame.cells;
   bool all = !valid_;
   // The damage says what differs from the frame before it, so it only
   // describes the shadow when that frame is the one painted last.
@@ -199,16 +199,17 @@ void FrameRenderer::PaintCells(const Frame& frame, std::string& out) {
   }
 
   bool lineDrawing = false;
-  for (int row = 1; row <= kRows; ++row) {
-    const PageDamage::Span span =
-        damageApplies ? frame.damage.Row(row) : PageDamage::Span{1, kCols};
+  for (int row = 1; row <= console::kRows; ++row) {
+    const console::PageDamage::Span span =
+        damageApplies ? frame.damage.Row(row) : console::PageDamage::Span{1, console::kCols};
     if (span.empty()) continue;
-    const auto begin = static_cast<std::size_t>(CellOffset(row, span.first));
-    const auto end = static_cast<std::size_t>(CellOffset(row, span.last)) + 1;
+    const auto begin = static_cast<std::size_t>(console::CellOffset(row, span.first));
+    const auto end = static_cast<std::size_t>(console::CellOffset(row, span.last)) + 1;
     // Most rows of most frames are unchanged; one comparison of the run skips
     // them (a cell's bytes are its value).
-    static_assert(std::has_unique_object_representations_v<Cell>);
-    if (!all && std::memcmp(&cells[begin], &shadow_[begin], (end - begin) * sizeof(Cell)) == 0) {
+    static_assert(std::has_unique_object_representations_v<console::Cell>);
+    if (!all &&
+        std::memcmp(&cells[begin], &shadow_[begin], (end - begin) * sizeof(console::Cell)) == 0) {
       continue;
     }
     PaintRun(cells, begin, end, all, lineDrawing, out);
@@ -216,18 +217,18 @@ void FrameRenderer::PaintCells(const Frame& frame, std::string& out) {
   if (lineDrawing) out += caps_.exitAcs;
 }
 
-void FrameRenderer::PaintRun(const PageCells& cells, std::size_t begin, std::size_t end, bool all,
-                             bool& lineDrawing, std::string& out) {
+void FrameRenderer::PaintRun(const console::PageCells& cells, std::size_t begin, std::size_t end,
+                             bool all, bool& lineDrawing, std::string& out) {
   const bool lastCellScrolls = caps_.autoMargins && !caps_.deferredWrap;
   for (std::size_t i = begin; i < end; ++i) {
-    const Cell cell = cells[i];
+    const console::Cell cell = cells[i];
     if (!all && cell == shadow_[i]) continue;
     if (lastCellScrolls && i + 1 == cells.size()) {
       shadow_[i] = cell;
       continue;
     }
-    int row = static_cast<int>(i) / kCols + 1;
-    int col = static_cast<int>(i) % kCols + 1;
+    int row = static_cast<int>(i) / console::kCols + 1;
+    int col = static_cast<int>(i) % console::kCols + 1;
     if (row != shownRow_ || col != shownCol_) AppendCursorTo(out, row, col);
     if (cell.attr != sgrAttr_) {
       out += sgr_[cell.attr];
@@ -240,7 +241,7 @@ void FrameRenderer::PaintRun(const PageCells& cells, std::size_t begin, std::siz
     }
     out.append(glyph.bytes.data(), glyph.size);
     shadow_[i] = cell;
-    if (col == kCols) {
+    if (col == console::kCols) {
       shownRow_ = 0;  // pending wrap: see the protocol above
       shownCol_ = 0;
     } else {
@@ -250,9 +251,9 @@ void FrameRenderer::PaintRun(const PageCells& cells, std::size_t begin, std::siz
   }
 }
 
-void FrameRenderer::PlaceCursor(const Frame& frame, std::string& out) {
-  int row = std::clamp(frame.cursorRow, 1, kRows);
-  int col = std::clamp(frame.cursorCol, 1, kCols);
+void FrameRenderer::PlaceCursor(const console::Frame& frame, std::string& out) {
+  int row = std::clamp(frame.cursorRow, 1, console::kRows);
+  int col = std::clamp(frame.cursorCol, 1, console::kCols);
   if (row != shownRow_ || col != shownCol_) {
     AppendCursorTo(out, row, col);
     shownRow_ = row;
@@ -280,4 +281,4 @@ void FrameRenderer::PlaceCursor(const Frame& frame, std::string& out) {
   }
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

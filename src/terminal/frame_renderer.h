@@ -9,7 +9,7 @@
 #include "console/frame.h"
 #include "terminal/terminal_caps.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // Turns frames into terminal output. It keeps a shadow of what the terminal
 // shows and emits only the cells, cursor and modes that differ, so a redraw of
@@ -25,7 +25,7 @@ class FrameRenderer {
   // Appends to `out` what brings the terminal from its shadow to `frame`,
   // including one bell per frame bell (at most three, so that a burst of
   // bells is heard as a burst and not as seconds of ringing).
-  void Render(const Frame& frame, std::string& out);
+  void Render(const console::Frame& frame, std::string& out);
   // The terminal's content is unknown (start, resume, resize): the next Render
   // repaints everything.
   void Invalidate();
@@ -41,19 +41,19 @@ class FrameRenderer {
     bool lineDrawing = false;
   };
 
-  void PaintCells(const Frame& frame, std::string& out);
+  void PaintCells(const console::Frame& frame, std::string& out);
   // Cells [begin, end) of one row, each written when `all` or when it differs
   // from the shadow.
-  void PaintRun(const PageCells& cells, std::size_t begin, std::size_t end, bool all,
+  void PaintRun(const console::PageCells& cells, std::size_t begin, std::size_t end, bool all,
                 bool& lineDrawing, std::string& out);
-  void PlaceCursor(const Frame& frame, std::string& out);
+  void PlaceCursor(const console::Frame& frame, std::string& out);
 
   TerminalCaps caps_;
   std::array<Glyph, 256> glyphs_{};
   std::array<std::string, 256> sgr_{};  // by attribute byte
   std::string shapeUnderline_;          // cursorStyle expanded, empty when not understood
   std::string shapeBlock_;
-  PageCells shadow_{};
+  console::PageCells shadow_{};
   bool valid_ = false;
   // The serial of the frame the shadow holds, 0 when it holds none that a
   // frame's damage could refer to.
@@ -68,4 +68,4 @@ class FrameRenderer {
   int sgrAttr_ = -1;  // attribute the terminal's SGR state matches, -1 unknown
 };
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -4,7 +4,7 @@
 
 #include "console/utf8.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 InputCharset InputCharset::SingleByte(const UpperHalf& upper) {
   InputCharset charset;
@@ -24,7 +24,7 @@ void InputCharset::AppendAsUtf8(std::string_view bytes, std::string& out) const 
     if (byte < 0x80) {
       out += c;
     } else {
-      AppendUtf8(out, upper_[byte - 0x80u]);
+      console::AppendUtf8(out, upper_[byte - 0x80u]);
     }
   }
 }
@@ -38,4 +38,4 @@ bool IsUtf8CodesetName(std::string_view codeset) {
   return name == "UTF8";
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

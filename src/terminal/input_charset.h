@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // The character set of the bytes the terminal sends, as far as the key
 // decoder needs it: it reads UTF-8, so the bytes of any other set are turned
@@ -39,4 +39,4 @@ class InputCharset {
 // it is spelt.
 bool IsUtf8CodesetName(std::string_view codeset);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

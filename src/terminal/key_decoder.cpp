@@ -28,7 +28,7 @@
 // and m mouse, n, c, t, y answers) or carry private markers < = > ? or
 // intermediates, and control strings are never keys.
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -93,12 +93,13 @@ bool IsEscAmbiguous(std::string_view bytes) {
 }
 
 DecodeResult DecodeCharacter(std::string_view s, bool timedOut) {
-  const Utf8 ch = DecodeUtf8(s);
-  if (ch.status == Utf8Status::kIncomplete) return timedOut ? Dropped(s.size()) : Partial();
-  if (ch.status == Utf8Status::kInvalid) return Dropped(ch.length);
+  const console::Utf8 ch = console::DecodeUtf8(s);
+  if (ch.status == console::Utf8Status::kIncomplete)
+    return timedOut ? Dropped(s.size()) : Partial();
+  if (ch.status == console::Utf8Status::kInvalid) return Dropped(ch.length);
   // C1 controls are no typed characters, so they neither beep nor count as a press.
   if (ch.codePoint < 0xA0) return Dropped(ch.length);
-  if (const auto code = Cp437FromUnicode(ch.codePoint)) {
+  if (const auto code = console::Cp437FromUnicode(ch.codePoint)) {
     return Key(std::string(1, static_cast<char>(*code)), ch.length);
   }
   return DroppedKey(ch.length, true);
@@ -160,9 +161,10 @@ DecodeResult DecodeEscape(std::string_view s, bool timedOut, KeyDialect dialect)
   }
   if (Byte(next) >= 0x80) {
     // Alt with a non-ASCII character has no PC form.
-    const Utf8 ch = DecodeUtf8(s.substr(1));
-    if (ch.status == Utf8Status::kIncomplete) return timedOut ? Dropped(s.size()) : Partial();
-    if (ch.status == Utf8Status::kInvalid) return Dropped(1);
+    const console::Utf8 ch = console::DecodeUtf8(s.substr(1));
+    if (ch.status == console::Utf8Status::kIncomplete)
+      return timedOut ? Dropped(s.size()) : Partial();
+    if (ch.status == console::Utf8Status::kInvalid) return Dropped(1);
     return DroppedKey(1 + ch.length);
   }
   return AltKey(next);
@@ -212,7 +214,7 @@ void KeyInput::Consume(std::size_t count) {
 
 std::optional<DecodeResult> KeyInput::NextInPaste() {
   const std::string_view pending = Pending();
-  PasteStep step = ScanPaste(pending, kPasteChunk, afterCr_);
+  PasteStep step = ScanPaste(pending, console::kPasteChunk, afterCr_);
   if (step.consumed == 0 && !step.ended && pending.size() > kLongestSequence) {
     // A sequence inside the paste that never ends is given up like any other.
     step.consumed = pending.size();
@@ -223,7 +225,7 @@ std::optional<DecodeResult> KeyInput::NextInPaste() {
     if (step.ended) return Dropped(step.consumed);
     return std::nullopt;
   }
-  DecodeResult result = Key(PasteKey(!pasteGoesOn_, step.text), step.consumed);
+  DecodeResult result = Key(console::PasteKey(!pasteGoesOn_, step.text), step.consumed);
   pasteGoesOn_ = true;
   return result;
 }
@@ -256,7 +258,7 @@ std::optional<KeyInput::Clock::time_point> KeyInput::Deadline() const {
   if (pending.empty()) return std::nullopt;
   if (inPaste_) {
     bool afterCr = afterCr_;
-    const PasteStep step = ScanPaste(pending, kPasteChunk, afterCr);
+    const PasteStep step = ScanPaste(pending, console::kPasteChunk, afterCr);
     if (step.text.empty() && !step.ended && pending.size() <= kLongestSequence) {
       return std::nullopt;
     }
@@ -267,4 +269,4 @@ std::optional<KeyInput::Clock::time_point> KeyInput::Deadline() const {
   return lastArrival_ + (result.escAmbiguous ? escDelay_ : kFragmentTimeout);
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

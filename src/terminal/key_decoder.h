@@ -9,7 +9,7 @@
 #include "terminal/escape_delay.h"
 #include "terminal/key_sequences.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // What the first bytes of the terminal's input stream amount to.
 enum class DecodeStatus {
@@ -108,4 +108,4 @@ class KeyInput {
   Clock::time_point lastArrival_{};
 };
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

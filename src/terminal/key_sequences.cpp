@@ -6,7 +6,7 @@
 
 #include "console/key_names.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -38,8 +38,8 @@ constexpr KeyCodes kTab{0, 15, 148, 165};
 // F1-F10: 59-68 alone, 84-93 with Shift, 94-103 with Ctrl, 104-113 with Alt.
 constexpr KeyCodes F(int n) {
   const auto code = [n](int base) { return static_cast<std::uint8_t>(base + n); };
-  return {code(keys::kF1Scan - 1), code(keys::kShiftF1Scan - 1), code(keys::kCtrlF1Scan - 1),
-          code(keys::kAltF1Scan - 1)};
+  return {code(console::keys::kF1Scan - 1), code(console::keys::kShiftF1Scan - 1),
+          code(console::keys::kCtrlF1Scan - 1), code(console::keys::kAltF1Scan - 1)};
 }
 
 // How a row names its modifier. In a template the byte '_' stands for xterm's
@@ -293,7 +293,7 @@ std::string AltKeyOf(char c) {
   // Alt+1 to Alt+4 are taken as F1-F4 (the PC's 120-123 are not used), so that
   // every dialog opens on terminals that keep the function keys for themselves.
   if (c >= '1' && c <= '4')
-    return ExtendedKey(static_cast<std::uint8_t>(keys::kF1Scan + (c - '1')));
+    return ExtendedKey(static_cast<std::uint8_t>(console::keys::kF1Scan + (c - '1')));
   if (c >= '5' && c <= '9') return ExtendedKey(static_cast<std::uint8_t>(124 + (c - '5')));
   if (c == '0') return ExtendedKey(129);
   const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -306,4 +306,4 @@ std::string AltKeyOf(char c) {
   return "";
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // Where terminals disagree on what a sequence means, the family of the one at
 // hand decides. The VT220 numbers from 25 on are xterm's F13-F20, keys no PC
@@ -39,4 +39,4 @@ const KeySequence* FindKeySequence(std::string_view bytes, KeyDialect dialect = 
 // then the byte), or "" where the program knows no Alt form.
 std::string AltKeyOf(char c);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

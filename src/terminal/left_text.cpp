@@ -6,7 +6,7 @@
 
 #include "console/cp437.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -22,16 +22,16 @@ char AsciiOf(std::uint8_t ch) {
 
 }  // namespace
 
-std::string LeftText(const PageCells& cells, int cursorRow, LeftTextForm form) {
+std::string LeftText(const console::PageCells& cells, int cursorRow, LeftTextForm form) {
   const auto at = [&cells](int row, int col) {
-    return cells[static_cast<std::size_t>(CellOffset(row, col))].ch;
+    return cells[static_cast<std::size_t>(console::CellOffset(row, col))].ch;
   };
   int first = 0;
   int last = -1;
-  std::array<int, kRows> widths{};
-  for (int row = 1; row <= kRows; ++row) {
+  std::array<int, console::kRows> widths{};
+  for (int row = 1; row <= console::kRows; ++row) {
     int width = 0;
-    for (int col = 1; col <= kCols; ++col) {
+    for (int col = 1; col <= console::kCols; ++col) {
       if (!BlankCell(at(row, col))) width = col;
     }
     widths[static_cast<std::size_t>(row - 1)] = width;
@@ -41,13 +41,13 @@ std::string LeftText(const PageCells& cells, int cursorRow, LeftTextForm form) {
     }
   }
   if (last < 0) return {};
-  last = std::max(last, std::min(cursorRow - 1, kRows));
+  last = std::max(last, std::min(cursorRow - 1, console::kRows));
   std::string text;
   for (int row = first; row <= last; ++row) {
     for (int col = 1; col <= widths[static_cast<std::size_t>(row - 1)]; ++col) {
       const std::uint8_t ch = at(row, col);
       if (form.utf8) {
-        text += GlyphUtf8(ch);
+        text += console::GlyphUtf8(ch);
       } else {
         text += AsciiOf(ch);
       }
@@ -57,4 +57,4 @@ std::string LeftText(const PageCells& cells, int cursorRow, LeftTextForm form) {
   return text;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

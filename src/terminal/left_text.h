@@ -4,7 +4,7 @@
 
 #include "console/cell.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // How the text left behind is written to the normal screen.
 struct LeftTextForm {
@@ -19,6 +19,6 @@ struct LeftTextForm {
 // trailing blanks, and down to the row above the cursor, so that the lines
 // the program ended below its text (the empty line after the report) are
 // ended there too. Nothing at all for a page of blanks.
-std::string LeftText(const PageCells& cells, int cursorRow, LeftTextForm form);
+std::string LeftText(const console::PageCells& cells, int cursorRow, LeftTextForm form);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

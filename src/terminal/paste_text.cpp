@@ -8,7 +8,7 @@
 #include "console/utf8.h"
 #include "terminal/sequence_scan.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -57,7 +57,7 @@ PasteStep ScanPaste(std::string_view bytes, std::size_t room, bool& afterCr) {
     }
     afterCr = false;
     if (c == '\r' || c == '\n') {
-      step.text += kPasteLineEnd;
+      step.text += console::kPasteLineEnd;
       afterCr = c == '\r';
       ++i;
       continue;
@@ -78,18 +78,19 @@ PasteStep ScanPaste(std::string_view bytes, std::size_t room, bool& afterCr) {
       ++i;
       continue;
     }
-    const Utf8 ch = DecodeUtf8(bytes.substr(i));
-    if (ch.status == Utf8Status::kIncomplete) break;
+    const console::Utf8 ch = console::DecodeUtf8(bytes.substr(i));
+    if (ch.status == console::Utf8Status::kIncomplete) break;
     i += ch.length;
     // C1 controls (U+0080-U+009F) are no characters either.
-    if (ch.status == Utf8Status::kInvalid || (ch.codePoint >= 0x80 && ch.codePoint < 0xA0)) {
+    if (ch.status == console::Utf8Status::kInvalid ||
+        (ch.codePoint >= 0x80 && ch.codePoint < 0xA0)) {
       continue;
     }
-    const std::optional<std::uint8_t> code = Cp437FromUnicode(ch.codePoint);
+    const std::optional<std::uint8_t> code = console::Cp437FromUnicode(ch.codePoint);
     if (code && !WrittenAsControl(*code)) step.text += static_cast<char>(*code);
   }
   step.consumed = i;
   return step;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // The bytes between the bracketed-paste markers, turned into the text of paste
 // keys (paste_keys.h). The markers are CSI 200 ~ and CSI 201 ~.
@@ -30,4 +30,4 @@ struct PasteStep {
 // part of a paste can turn into Esc.
 PasteStep ScanPaste(std::string_view bytes, std::size_t room, bool& afterCr);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -1,6 +1,6 @@
 #include "terminal/sequence_scan.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -101,4 +101,4 @@ Reach ScanSequence(std::string_view s) {
   return ScanControlString(s);
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

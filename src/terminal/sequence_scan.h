@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // How far one ECMA-48 escape sequence reaches into the bytes at hand:
 //   CSI  ESC [  parameter and intermediate bytes 0x20-0x3F, one final byte 0x40-0x7E
@@ -35,4 +35,4 @@ bool BeginsSequence(char c);
 // ESC can begin what comes next.
 Reach ScanSequence(std::string_view bytes);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

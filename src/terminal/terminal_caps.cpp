@@ -10,7 +10,7 @@
 #include <term.h>
 #undef blink
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -137,4 +137,4 @@ TerminalCaps TerminalCaps::FromTerminfo(const char* term, bool utf8Locale) {
   return caps;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // What one terminal understands, learnt from terminfo and the locale. Cursor
 // addressing and SGR colours use the ECMA-48 forms every supported terminal
@@ -31,4 +31,4 @@ struct TerminalCaps {
   static TerminalCaps FromTerminfo(const char* term, bool utf8Locale);
 };
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace glyphsmith::console::tty_restore {
+namespace glyphsmith::terminal::tty_restore {
 
 namespace {
 
@@ -370,4 +370,4 @@ bool Release() {
   return wasTaken;
 }
 
-}  // namespace glyphsmith::console::tty_restore
+}  // namespace glyphsmith::terminal::tty_restore

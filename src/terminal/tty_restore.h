@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace glyphsmith::console::tty_restore {
+namespace glyphsmith::terminal::tty_restore {
 
 // The process-wide record of the one terminal the program has taken over, kept
 // where signal handlers can reach it. Everything a handler does with it is
@@ -65,4 +65,4 @@ bool TakeWakeNotice();
 // program ends cannot turn its exit into a death by signal.
 bool Release();
 
-}  // namespace glyphsmith::console::tty_restore
+}  // namespace glyphsmith::terminal::tty_restore

@@ -37,7 +37,7 @@
 // only when the wait saw input (or a read filled its buffer, so more may wait),
 // and the signal pipe only when a handler has written to it.
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -138,8 +138,8 @@ struct UnixTerminal::Impl {
   bool noticeShown = false;
 
   // The last frame asked for, kept to repaint after a resize or resume.
-  PageCells lastCells = BlankPage();
-  Frame lastFrame{};
+  console::PageCells lastCells = console::BlankPage();
+  console::Frame lastFrame{};
   bool haveFrame = false;
 
   KeyInput input;  // bytes read and not yet decoded
@@ -153,7 +153,7 @@ struct UnixTerminal::Impl {
   std::string converted;
 
   void Open();
-  Terminal::StartState Start();
+  console::Terminal::StartState Start();
   void ReadSize();
   CursorPosition AwaitCursorReport();
   void Receive(std::string_view bytes, Clock::time_point at);
@@ -161,7 +161,7 @@ struct UnixTerminal::Impl {
   void ReadOnce();
   std::size_t Decode(std::vector<std::string>& presses, std::size_t room);
   bool DrainWake();
-  void Keep(const Frame& frame);
+  void Keep(const console::Frame& frame);
   bool Paint();
   void Beep();
   [[noreturn]] void Gone();
@@ -177,7 +177,7 @@ void UnixTerminal::Impl::Open() {
   }
 }
 
-Terminal::StartState UnixTerminal::Impl::Start() {
+console::Terminal::StartState UnixTerminal::Impl::Start() {
   charset = LocaleCharset();
   if (!charset.utf8()) {
     // Said before the alternate screen hides it, so it is still there after exit.
@@ -214,10 +214,10 @@ Terminal::StartState UnixTerminal::Impl::Start() {
 
   // The content of the normal screen cannot be read back: page 0 starts blank
   // and the alternate screen keeps the user's screen safe until the end.
-  Terminal::StartState start;
-  start.cells = BlankPage(7);
-  start.cursorRow = Clamp(cursor.row, kRows);
-  start.cursorCol = Clamp(cursor.col, kCols);
+  console::Terminal::StartState start;
+  start.cells = console::BlankPage(7);
+  start.cursorRow = Clamp(cursor.row, console::kRows);
+  start.cursorCol = Clamp(cursor.col, console::kCols);
   return start;
 }
 
@@ -341,14 +341,14 @@ bool UnixTerminal::Impl::DrainWake() {
 // The frame's cells live in the console and change with its next write, so
 // they are kept for a repaint and for the text left at the end. The frame
 // after the one kept changes only in its damage, so only that is copied.
-void UnixTerminal::Impl::Keep(const Frame& frame) {
+void UnixTerminal::Impl::Keep(const console::Frame& frame) {
   if (frame.cells == nullptr) {
-    lastCells = BlankPage();
+    lastCells = console::BlankPage();
   } else if (haveFrame && frame.serial != 0 && frame.serial == lastFrame.serial + 1) {
-    for (int row = 1; row <= kRows; ++row) {
-      const PageDamage::Span span = frame.damage.Row(row);
+    for (int row = 1; row <= console::kRows; ++row) {
+      const console::PageDamage::Span span = frame.damage.Row(row);
       if (span.empty()) continue;
-      const auto from = static_cast<std::size_t>(CellOffset(row, span.first));
+      const auto from = static_cast<std::size_t>(console::CellOffset(row, span.first));
       const auto count = static_cast<std::size_t>(span.last - span.first + 1);
       std::copy_n(frame.cells->begin() + static_cast<std::ptrdiff_t>(from), count,
                   lastCells.begin() + static_cast<std::ptrdiff_t>(from));
@@ -405,12 +405,12 @@ UnixTerminal::~UnixTerminal() {
   if (impl_->ownsFd) close(impl_->fd);
 }
 
-Terminal::StartState UnixTerminal::Start() {
+console::Terminal::StartState UnixTerminal::Start() {
   if (impl_->started || impl_->ended) return {};
   return impl_->Start();
 }
 
-void UnixTerminal::Show(const Frame& frame) {
+void UnixTerminal::Show(const console::Frame& frame) {
   Impl& t = *impl_;
   if (!t.started || t.ended || t.gone) return;
   t.Keep(frame);
@@ -418,7 +418,7 @@ void UnixTerminal::Show(const Frame& frame) {
   if (!t.Paint()) t.Gone();
 }
 
-void UnixTerminal::End(const Frame& frame) {
+void UnixTerminal::End(const console::Frame& frame) {
   Impl& t = *impl_;
   if (t.ended) return;
   t.ended = true;
@@ -473,4 +473,4 @@ void UnixTerminal::AwaitKeys() {
   if (poll(fds, 2, timeout) > 0 && fds[0].revents != 0) t.waitSawInput = true;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

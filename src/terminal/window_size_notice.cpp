@@ -6,7 +6,7 @@
 #include "console/cell.h"
 #include "terminal/control_sequences.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 namespace {
 
@@ -21,9 +21,9 @@ std::string Size(int cols, int rows, bool spaced) {
 // The notice's wordings, longest first. A small window takes the first one that
 // it shows whole, so that the size needed and the size it has stay readable.
 std::vector<std::string> NoticeForms(int cols, int rows) {
-  const std::string need = Size(kCols, kRows, true);
+  const std::string need = Size(console::kCols, console::kRows, true);
   const std::string have = Size(cols, rows, true);
-  const std::string needTight = Size(kCols, kRows, false);
+  const std::string needTight = Size(console::kCols, console::kRows, false);
   const std::string haveTight = Size(cols, rows, false);
   return {
       "Glyphsmith needs a terminal of at least " + need + ". This one is " + have + ".",
@@ -76,7 +76,7 @@ bool WordsFit(std::string_view text, std::size_t width) {
 }  // namespace
 
 bool FitsPicture(int cols, int rows) {
-  return (cols <= 0 || cols >= kCols) && (rows <= 0 || rows >= kRows);
+  return (cols <= 0 || cols >= console::kCols) && (rows <= 0 || rows >= console::kRows);
 }
 
 std::vector<NoticeLine> LayoutSizeNotice(int cols, int rows) {
@@ -118,4 +118,4 @@ std::string SizeNoticeBytes(int cols, int rows, std::string_view hideCursor) {
   return out;
 }
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

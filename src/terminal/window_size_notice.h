@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 
 // Whether a terminal of cols x rows can show the whole 80 x 25 picture. A
 // size of 0 means the terminal did not say (a pseudo-terminal nobody sized):
@@ -31,4 +31,4 @@ std::vector<NoticeLine> LayoutSizeNotice(int cols, int rows);
 // `hideCursor` (terminfo civis, may be empty).
 std::string SizeNoticeBytes(int cols, int rows, std::string_view hideCursor);
 
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

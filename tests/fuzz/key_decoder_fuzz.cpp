@@ -9,10 +9,10 @@
 #include "console/paste_keys.h"
 #include "terminal/key_decoder.h"
 
-using glyphsmith::console::DecodeKey;
-using glyphsmith::console::DecodeResult;
-using glyphsmith::console::DecodeStatus;
-using glyphsmith::console::KeyInput;
+using glyphsmith::terminal::DecodeKey;
+using glyphsmith::terminal::DecodeResult;
+using glyphsmith::terminal::DecodeStatus;
+using glyphsmith::terminal::KeyInput;
 
 namespace {
 

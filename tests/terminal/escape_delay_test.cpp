@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 using std::chrono::milliseconds;
@@ -44,4 +44,4 @@ TEST(EscapeDelayTest, EscdelayFirstThenTheKindOfSession) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

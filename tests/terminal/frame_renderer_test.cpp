@@ -18,7 +18,7 @@
 #include "console/screen_pages.h"
 #include "console/text_screen.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 TerminalCaps XtermCaps() {
@@ -124,9 +124,11 @@ class VtScreen {
   }
 
   char32_t GlyphAt(int r, int c) const {
-    return glyphs_[static_cast<std::size_t>(CellOffset(r, c))];
+    return glyphs_[static_cast<std::size_t>(console::CellOffset(r, c))];
   }
-  int AttrAt(int r, int c) const { return attrs_[static_cast<std::size_t>(CellOffset(r, c))]; }
+  int AttrAt(int r, int c) const {
+    return attrs_[static_cast<std::size_t>(console::CellOffset(r, c))];
+  }
   bool lineDrawing() const { return lineDrawing_; }
 
   int row = 1;
@@ -153,10 +155,10 @@ class VtScreen {
       Fault("glyph written while a wrap is pending at row " + std::to_string(row));
       return;
     }
-    auto at = static_cast<std::size_t>(CellOffset(row, col));
+    auto at = static_cast<std::size_t>(console::CellOffset(row, col));
     glyphs_[at] = glyph;
     attrs_[at] = CurrentAttr();
-    if (col == kCols) {
+    if (col == console::kCols) {
       pendingWrap = true;
     } else {
       ++col;
@@ -229,9 +231,10 @@ class VtScreen {
     } else if (command == 'H') {
       int r = param(0, 1);
       int c = param(1, 1);
-      if (r < 1 || r > kRows || c < 1 || c > kCols) Fault("address off the screen");
-      row = std::clamp(r, 1, kRows);
-      col = std::clamp(c, 1, kCols);
+      if (r < 1 || r > console::kRows || c < 1 || c > console::kCols)
+        Fault("address off the screen");
+      row = std::clamp(r, 1, console::kRows);
+      col = std::clamp(c, 1, console::kCols);
       pendingWrap = false;
     } else if (command == 'J' && param(0, 0) == 2) {
       glyphs_.fill(U' ');
@@ -266,8 +269,8 @@ class VtScreen {
   }
 
   TerminalCaps caps_;
-  std::array<char32_t, kCellCount> glyphs_{};
-  std::array<int, kCellCount> attrs_{};
+  std::array<char32_t, console::kCellCount> glyphs_{};
+  std::array<int, console::kCellCount> attrs_{};
   bool lineDrawing_ = false;
   int fg_ = -1;
   int bg_ = -1;
@@ -278,19 +281,19 @@ class VtScreen {
 
 // The screen shows the page's glyphs and colours, the cursor and nothing else.
 ::testing::AssertionResult ScreenShows(const VtScreen& screen, const TerminalCaps& caps,
-                                       const Frame& frame) {
+                                       const console::Frame& frame) {
   if (!screen.faults.empty()) {
     return ::testing::AssertionFailure() << "terminal fault: " << screen.faults.front();
   }
   if (screen.lineDrawing()) return ::testing::AssertionFailure() << "line drawing left on";
-  for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      Cell cell = (*frame.cells)[static_cast<std::size_t>(CellOffset(row, col))];
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int col = 1; col <= console::kCols; ++col) {
+      console::Cell cell = (*frame.cells)[static_cast<std::size_t>(console::CellOffset(row, col))];
       char32_t glyph = screen.GlyphAt(row, col);
       int attr = caps.blink ? cell.attr : cell.attr & 0x7F;
       bool glyphOk;
       if (caps.unicode) {
-        glyphOk = glyph == kCp437ToUnicode[cell.ch];
+        glyphOk = glyph == console::kCp437ToUnicode[cell.ch];
       } else if (cell.ch >= 32 && cell.ch < 127) {
         glyphOk = glyph == cell.ch;
       } else {
@@ -319,11 +322,11 @@ class VtScreen {
 
 // A page of every code in every attribute, in an order that puts control
 // codes, column 80 and the bottom-right cell through their paces.
-PageCells EveryCodePage() {
-  PageCells page;
+console::PageCells EveryCodePage() {
+  console::PageCells page;
   for (std::size_t i = 0; i < page.size(); ++i) {
-    page[i] =
-        Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i * 7 + 3) % 256)};
+    page[i] = console::Cell{static_cast<std::uint8_t>(i % 256),
+                            static_cast<std::uint8_t>((i * 7 + 3) % 256)};
   }
   return page;
 }
@@ -347,8 +350,8 @@ TEST(FrameRendererTest, FirstFrameShowsEveryCodeAsAGlyph) {
     SCOPED_TRACE(c.name);
     TerminalCaps caps = c.make();
     FrameRenderer renderer(caps);
-    PageCells page = EveryCodePage();
-    Frame frame{.cells = &page, .cursorRow = 12, .cursorCol = 40, .cursorVisible = true};
+    console::PageCells page = EveryCodePage();
+    console::Frame frame{.cells = &page, .cursorRow = 12, .cursorCol = 40, .cursorVisible = true};
     std::string out;
     renderer.Render(frame, out);
 
@@ -373,25 +376,25 @@ TEST(FrameRendererTest, StaysInStepOverRandomFrames) {
     VtScreen screen(caps);
     std::mt19937 random(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    PageCells page = BlankPage();
+    console::PageCells page = console::BlankPage();
     int bellsRung = 0;
     for (int round = 0; round < 300; ++round) {
       SCOPED_TRACE(round);
       int edits = std::array{0, 1, 3, 80, 2000}[static_cast<std::size_t>(pick(0, 4))];
       for (int e = 0; e < edits; ++e) {
         // Bias towards the last column and the bottom-right cell.
-        int row = pick(0, 9) == 0 ? kRows : pick(1, kRows);
-        int col = pick(0, 4) == 0 ? kCols : pick(1, kCols);
-        page[static_cast<std::size_t>(CellOffset(row, col))] =
-            Cell{static_cast<std::uint8_t>(pick(0, 255)), static_cast<std::uint8_t>(pick(0, 255))};
+        int row = pick(0, 9) == 0 ? console::kRows : pick(1, console::kRows);
+        int col = pick(0, 4) == 0 ? console::kCols : pick(1, console::kCols);
+        page[static_cast<std::size_t>(console::CellOffset(row, col))] = console::Cell{
+            static_cast<std::uint8_t>(pick(0, 255)), static_cast<std::uint8_t>(pick(0, 255))};
       }
-      Frame frame{.cells = &page,
-                  .cursorRow = pick(1, kRows),
-                  .cursorCol = pick(0, 3) == 0 ? kCols : pick(1, kCols),
-                  .cursorVisible = pick(0, 1) == 1,
-                  .shapeStart = pick(0, 1) == 0 ? 4 : 7,
-                  .shapeStop = 8,
-                  .bells = pick(0, 5) == 0 ? 1 : 0};
+      console::Frame frame{.cells = &page,
+                           .cursorRow = pick(1, console::kRows),
+                           .cursorCol = pick(0, 3) == 0 ? console::kCols : pick(1, console::kCols),
+                           .cursorVisible = pick(0, 1) == 1,
+                           .shapeStart = pick(0, 1) == 0 ? 4 : 7,
+                           .shapeStop = 8,
+                           .bells = pick(0, 5) == 0 ? 1 : 0};
       bellsRung += frame.bells;
       if (pick(0, 30) == 0) renderer.Invalidate();
       std::string out;
@@ -411,7 +414,7 @@ struct Shown {
     renderer.Render(frame, out);
   }
   void Set(int row, int col, std::uint8_t ch, std::uint8_t attr = 7) {
-    page[static_cast<std::size_t>(CellOffset(row, col))] = Cell{ch, attr};
+    page[static_cast<std::size_t>(console::CellOffset(row, col))] = console::Cell{ch, attr};
   }
   std::string Render() {
     std::string out;
@@ -420,8 +423,8 @@ struct Shown {
   }
 
   FrameRenderer renderer;
-  PageCells page = BlankPage();
-  Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 1};
+  console::PageCells page = console::BlankPage();
+  console::Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 1};
 };
 
 TEST(FrameRendererTest, SendsOnlyWhatChanged) {
@@ -510,7 +513,7 @@ TEST(FrameRendererTest, ColoursInAnsiOrder) {
 
 TEST(FrameRendererTest, CursorVisibilityAndShape) {
   Shown shown;
-  Frame& frame = shown.frame;
+  console::Frame& frame = shown.frame;
   frame.cursorVisible = true;
   frame.shapeStart = 7;
   frame.shapeStop = 8;
@@ -609,9 +612,9 @@ TEST(FrameRendererTest, TheFirstFrameEnablesLineDrawingBeforeShiftingIntoIt) {
   TerminalCaps caps = AsciiShiftOutCaps();
   caps.enableAcs = "\x1b)0";
   FrameRenderer renderer(caps);
-  PageCells page = BlankPage();
-  page[static_cast<std::size_t>(CellOffset(1, 1))] = Cell{218, 7};
-  Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 2};
+  console::PageCells page = console::BlankPage();
+  page[static_cast<std::size_t>(console::CellOffset(1, 1))] = console::Cell{218, 7};
+  console::Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 2};
   std::string out;
   renderer.Render(frame, out);
   const std::size_t enabled = out.find("\x1b)0");
@@ -634,13 +637,13 @@ TEST(FrameRendererTest, TheLastCellIsSkippedOnlyWhereWritingItWouldScroll) {
     caps.autoMargins = true;
     caps.deferredWrap = c.deferredWrap;
     FrameRenderer renderer(caps);
-    PageCells page = BlankPage();
-    Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 1, .cursorVisible = true};
+    console::PageCells page = console::BlankPage();
+    console::Frame frame{.cells = &page, .cursorRow = 1, .cursorCol = 1, .cursorVisible = true};
     std::string out;
     renderer.Render(frame, out);
 
-    page[CellOffset(25, 80)] = Cell{'X', 0x1E};
-    page[CellOffset(25, 79)] = Cell{'Y', 0x1E};
+    page[console::CellOffset(25, 80)] = console::Cell{'X', 0x1E};
+    page[console::CellOffset(25, 79)] = console::Cell{'Y', 0x1E};
     out.clear();
     renderer.Render(frame, out);
     EXPECT_NE(out.find('Y'), std::string::npos) << "the cell before it is always sent";
@@ -654,9 +657,9 @@ struct BothWays {
   explicit BothWays(const TerminalCaps& caps) : damageDriven(caps), wholePage(caps) {}
 
   // Renders the screen's next frame both ways; the output, which must match.
-  ::testing::AssertionResult Render(TextScreen& screen, std::string& out) {
+  ::testing::AssertionResult Render(console::TextScreen& screen, std::string& out) {
     frame = screen.TakeFrame();
-    Frame anonymous = frame;
+    console::Frame anonymous = frame;
     anonymous.serial = 0;
     out.clear();
     damageDriven.Render(frame, out);
@@ -670,7 +673,7 @@ struct BothWays {
 
   FrameRenderer damageDriven;
   FrameRenderer wholePage;
-  Frame frame;
+  console::Frame frame;
 };
 
 TerminalCaps ImmediateWrapCaps() {
@@ -694,7 +697,7 @@ TEST(FrameRendererTest, DamageDrivenOutputIsTheWholePageComparisonsByteForByte) 
     const bool checkScreen = caps.deferredWrap;
     std::mt19937 random(9127);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    TextScreen screen(EveryCodePage(), kRows, 1);
+    console::TextScreen screen(EveryCodePage(), console::kRows, 1);
     BothWays both(caps);
     VtScreen terminal(caps);
     std::string out;
@@ -702,7 +705,7 @@ TEST(FrameRendererTest, DamageDrivenOutputIsTheWholePageComparisonsByteForByte) 
       SCOPED_TRACE(round);
       const int edits = pick(0, 5);
       for (int e = 0; e < edits; ++e)
-        ApplyRandomScreenEdit(screen, random);
+        console::ApplyRandomScreenEdit(screen, random);
       if (pick(0, 60) == 0) {
         both.damageDriven.Invalidate();
         both.wholePage.Invalidate();
@@ -717,15 +720,16 @@ TEST(FrameRendererTest, DamageDrivenOutputIsTheWholePageComparisonsByteForByte) 
 }
 
 TEST(FrameRendererTest, DamageDrivenOutputAfterScrollsPageCopiesAndPageSwitches) {
-  const auto picture = [](TextScreen& s) {
-    for (int row = 1; row <= kRows; ++row) {
+  const auto picture = [](console::TextScreen& s) {
+    for (int row = 1; row <= console::kRows; ++row) {
       s.MoveCursor(row, 1);
       s.SetColors(row % 16, row % 8);
-      s.PutGlyphs(std::string(static_cast<std::size_t>(kCols), static_cast<char>('A' + row)));
+      s.PutGlyphs(
+          std::string(static_cast<std::size_t>(console::kCols), static_cast<char>('A' + row)));
     }
   };
   struct Step {
-    std::function<void(TextScreen&)> act;
+    std::function<void(console::TextScreen&)> act;
     bool seen = true;  // the frame after it has output
   };
   struct Case {
@@ -733,50 +737,50 @@ TEST(FrameRendererTest, DamageDrivenOutputAfterScrollsPageCopiesAndPageSwitches)
     std::vector<Step> steps;  // each followed by a frame
   };
   const std::vector<Case> cases = {
-      {"a line break on row 24 scrolls", {{[](TextScreen& s) {
-         s.MoveCursor(kWindowRows, 1);
+      {"a line break on row 24 scrolls", {{[](console::TextScreen& s) {
+         s.MoveCursor(console::kWindowRows, 1);
          s.PutLine("new line");
        }}}},
       {"a wrap from column 80 of row 24 scrolls",
-       {{[](TextScreen& s) {
-          s.MoveCursor(kWindowRows, 1);
-          s.PutText(std::string(static_cast<std::size_t>(kCols), '-'));
+       {{[](console::TextScreen& s) {
+          s.MoveCursor(console::kWindowRows, 1);
+          s.PutText(std::string(static_cast<std::size_t>(console::kCols), '-'));
         }},
-        {[](TextScreen& s) { s.PutText("Y"); }}}},
+        {[](console::TextScreen& s) { s.PutText("Y"); }}}},
       {"a dialog over the picture and the picture back",
-       {{[](TextScreen& s) {
-          s.CopyPage(kShownPage, kDialogPage);
+       {{[](console::TextScreen& s) {
+          s.CopyPage(console::kShownPage, console::kDialogPage);
           s.SetColors(15, 1);
           for (int row = 5; row <= 9; ++row) {
             s.MoveCursor(row, 20);
             s.PutText("      dialog      ");
           }
         }},
-        {[](TextScreen& s) { s.CopyPage(kDialogPage, kShownPage); }}}},
+        {[](console::TextScreen& s) { s.CopyPage(console::kDialogPage, console::kShownPage); }}}},
       {"a page laid out out of sight, shown, and the first page back",
-       {{[](TextScreen& s) {
-           s.SelectPages(kDialogPage, kShownPage);
+       {{[](console::TextScreen& s) {
+           s.SelectPages(console::kDialogPage, console::kShownPage);
            s.ClearScreen();
            s.PutLine("laid out on page 1");
          },
          false},
-        {[](TextScreen& s) { s.SelectPages(kDialogPage, kDialogPage); }},
-        {[](TextScreen& s) {
+        {[](console::TextScreen& s) { s.SelectPages(console::kDialogPage, console::kDialogPage); }},
+        {[](console::TextScreen& s) {
           s.PutText("more");
           s.MoveCursor(10, 10);
         }},
-        {[](TextScreen& s) { s.SelectPages(kShownPage, kShownPage); }}}},
-      {"a page shown and written within one frame", {{[](TextScreen& s) {
-         s.SelectPages(kErrorBarPage, kErrorBarPage);
+        {[](console::TextScreen& s) { s.SelectPages(console::kShownPage, console::kShownPage); }}}},
+      {"a page shown and written within one frame", {{[](console::TextScreen& s) {
+         s.SelectPages(console::kErrorBarPage, console::kErrorBarPage);
          s.PutText("bar");
-         s.SelectPages(kShownPage, kShownPage);
+         s.SelectPages(console::kShownPage, console::kShownPage);
          s.MoveCursor(3, 3);
          s.PutText("z");
        }}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TextScreen screen(BlankPage(), 1, 1);
+    console::TextScreen screen(console::BlankPage(), 1, 1);
     picture(screen);
     BothWays both(XtermCaps());
     VtScreen terminal(XtermCaps());
@@ -815,10 +819,10 @@ TEST(FrameRendererTest, DamageIsUsedOnlyForTheFrameAfterTheOneShown) {
     shown.Render();
     shown.Set(10, 20, 'X');
     shown.frame.serial = c.serial;
-    shown.frame.damage.Add(5, 1, kCols);
+    shown.frame.damage.Add(5, 1, console::kCols);
     EXPECT_EQ(shown.Render(), c.expected);
   }
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

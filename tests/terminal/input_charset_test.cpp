@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 TEST(InputCharsetTest, BytesOfTheLocaleBecomeUtf8) {
@@ -42,4 +42,4 @@ TEST(InputCharsetTest, Utf8CodesetNames) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

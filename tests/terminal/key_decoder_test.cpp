@@ -13,7 +13,7 @@
 #include "console/cp437.h"
 #include "terminal/key_sequences.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 using namespace std::string_view_literals;
@@ -547,7 +547,7 @@ TEST(KeyDecoderTest, Utf8CharactersMapToCodePage437) {
 
 TEST(KeyDecoderTest, EveryGlyphTypedGivesItsCode) {
   for (int code = 1; code < 256; ++code) {
-    const std::string glyph = GlyphUtf8(static_cast<std::uint8_t>(code));
+    const std::string glyph = console::GlyphUtf8(static_cast<std::uint8_t>(code));
     const DecodeResult r = DecodeKey(glyph, false);
     EXPECT_EQ(Describe(r),
               Describe(kKey, std::string(1, static_cast<char>(code)), glyph.size(), false))
@@ -825,4 +825,4 @@ TEST(KeySequenceTableTest, AltWithLettersGivesThePcScanCodes) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

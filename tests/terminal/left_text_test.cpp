@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
-PageCells PageWith(std::initializer_list<std::pair<int, std::string_view>> rows) {
-  PageCells page = BlankPage();
+console::PageCells PageWith(std::initializer_list<std::pair<int, std::string_view>> rows) {
+  console::PageCells page = console::BlankPage();
   for (const auto& [row, text] : rows) {
     for (std::size_t i = 0; i < text.size(); ++i)
-      page[static_cast<std::size_t>(CellOffset(row, 1 + static_cast<int>(i)))].ch =
+      page[static_cast<std::size_t>(console::CellOffset(row, 1 + static_cast<int>(i)))].ch =
           static_cast<std::uint8_t>(text[i]);
   }
   return page;
@@ -21,13 +21,13 @@ PageCells PageWith(std::initializer_list<std::pair<int, std::string_view>> rows)
 TEST(LeftTextTest, TheRowsWithTextDownToTheCursor) {
   struct Case {
     const char* name;
-    PageCells cells;
+    console::PageCells cells;
     int cursorRow;
     LeftTextForm form;
     std::string_view text;
   };
   const Case cases[] = {
-      {"blank page", BlankPage(), 5, {}, ""},
+      {"blank page", console::BlankPage(), 5, {}, ""},
       {"blank page, nothing for the cursor either", PageWith({{1, "\xff\0"}}), 25, {}, ""},
       {"one row, trailing blanks cut", PageWith({{3, "Error  "}}), 4, {}, "Error\r\n"},
       {"rows between kept empty", PageWith({{2, "a"}, {4, "b"}}), 1, {}, "a\r\n\r\nb\r\n"},
@@ -56,4 +56,4 @@ TEST(LeftTextTest, TheRowsWithTextDownToTheCursor) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -11,7 +11,7 @@
 #include "console/paste_keys.h"
 #include "terminal/key_decoder.h"
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 using namespace std::string_view_literals;
@@ -95,8 +95,9 @@ std::vector<std::string> KeysOf(const std::vector<std::string_view>& reads) {
     input.Receive(read, at);
     while (const std::optional<DecodeResult> r = input.Next(at)) {
       if (r->status != DecodeStatus::kKey) continue;
-      if (IsPaste(r->key)) {
-        keys.push_back((PasteBegins(r->key) ? "B:" : "C:") + Escaped(PasteText(r->key)));
+      if (console::IsPaste(r->key)) {
+        keys.push_back((console::PasteBegins(r->key) ? "B:" : "C:") +
+                       Escaped(console::PasteText(r->key)));
       } else {
         keys.push_back(Escaped(r->key));
       }
@@ -166,16 +167,16 @@ TEST(KeyInputPasteTest, ALongPasteComesInChunks) {
         ASSERT_FALSE(r->keyPress);  // the markers
         continue;
       }
-      ASSERT_TRUE(IsPaste(r->key));
-      EXPECT_EQ(PasteBegins(r->key), keys == 0) << "key " << keys;
-      EXPECT_LE(PasteText(r->key).size(), kPasteChunk) << "key " << keys;
-      joined += PasteText(r->key);
+      ASSERT_TRUE(console::IsPaste(r->key));
+      EXPECT_EQ(console::PasteBegins(r->key), keys == 0) << "key " << keys;
+      EXPECT_LE(console::PasteText(r->key).size(), console::kPasteChunk) << "key " << keys;
+      joined += console::PasteText(r->key);
       ++keys;
     }
   }
   EXPECT_EQ(joined.size(), text.size());
   EXPECT_TRUE(joined == text);
-  EXPECT_GE(keys, (text.size() + kPasteChunk - 1) / kPasteChunk);
+  EXPECT_GE(keys, (text.size() + console::kPasteChunk - 1) / console::kPasteChunk);
   EXPECT_EQ(input.PendingBytes(), 0u);
 }
 
@@ -188,7 +189,7 @@ TEST(KeyInputPasteTest, APasteWaitsForItsRestWithoutATimeout) {
   ASSERT_TRUE(first.has_value());  // the marker
   const std::optional<DecodeResult> text = input.Next(start);
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(PasteText(text->key), "ab");
+  EXPECT_EQ(console::PasteText(text->key), "ab");
   EXPECT_EQ(input.Deadline(), std::nullopt);
   const auto muchLater = start + std::chrono::hours(1);
   EXPECT_FALSE(input.Next(muchLater).has_value());
@@ -202,4 +203,4 @@ TEST(KeyInputPasteTest, APasteWaitsForItsRestWithoutATimeout) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

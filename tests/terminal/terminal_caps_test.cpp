@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 TEST(TerminalCapsTest, Xterm256ColourEntry) {
@@ -86,4 +86,4 @@ TEST(TerminalCapsTest, MissingEntryGivesXtermLikeDefaults) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 constexpr std::string_view kEnter = "<enter>";
@@ -286,4 +286,4 @@ TEST(TtyRestoreTest, KeysTypedWhileTheProgramEndsNeitherKillItNorReachTheShell) 
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal

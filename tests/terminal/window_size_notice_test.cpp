@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace glyphsmith::console {
+namespace glyphsmith::terminal {
 namespace {
 
 TEST(FitsPicture, NeedsBothDimensionsUnlessUnknown) {
@@ -106,4 +106,4 @@ TEST(SizeNoticeBytes, ClearsThenAddressesEveryLine) {
 }
 
 }  // namespace
-}  // namespace glyphsmith::console
+}  // namespace glyphsmith::terminal
