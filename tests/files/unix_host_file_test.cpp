@@ -133,10 +133,10 @@ void OpenFile(HostFile& file, Open how, const std::string& name) {
       file.OpenForReading(name);
       break;
     case Open::kWriteInPlace:
-      file.OpenForWriting(name, WriteMode::kInPlace);
+      file.OpenForWriting(name, WriteMode::kInPlace, 1);
       break;
     case Open::kWriteReplacing:
-      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+      file.OpenForWriting(name, WriteMode::kReplaceSafely, 1);
       break;
     case Open::kRaw:
       file.OpenForRawAccess(name);
@@ -211,7 +211,7 @@ TEST_F(UnixHostFileTest, OperationsNeedTheirKindOfOpenFile) {
   Put(dir_ / "pic", "a\r\n");
   file_.OpenForReading(Name("pic"));
   EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), badFile);
-  file_.OpenForWriting(Name("out"), WriteMode::kInPlace);
+  file_.OpenForWriting(Name("out"), WriteMode::kInPlace, 1);
   EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), badFile);
   EXPECT_EQ(CodeOf([&] { file_.ReadBytes(0, 1); }), badFile);
   file_.OpenForRawAccess(Name("pic"));
@@ -223,7 +223,7 @@ TEST_F(UnixHostFileTest, OperationsNeedTheirKindOfOpenFile) {
 
 TEST_F(UnixHostFileTest, FullMediumFailsTheWriteAndClosesTheFile) {
   for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
-    file_.OpenForWriting("/dev/full", mode);
+    file_.OpenForWriting("/dev/full", mode, 7);
     EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kDiskFull));
     EXPECT_FALSE(file_.IsOpen());
     EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kBadFileNameOrNumber));
@@ -242,7 +242,7 @@ TEST_F(UnixHostFileTest, SavedPictureReadsBackExactly) {
   const std::vector<std::string> layers = {glyphs, fore, back};
   for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
     Put(dir_ / "pic", "an older, longer picture file that is to be replaced whole");
-    file_.OpenForWriting(Name("pic"), mode);
+    file_.OpenForWriting(Name("pic"), mode, kPictureFileLength);
     for (const std::string& layer : layers)
       file_.Write(layer + "\r\n");
     file_.Close();
@@ -272,7 +272,7 @@ TEST_F(UnixHostFileTest, LongFilesAreReadByTheLineRules) {
 
 TEST_F(UnixHostFileTest, NamesAreCodePage437) {
   // 130 is é, 219 the full block.
-  file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely, 1);
   file_.Write("x");
   file_.Close();
   EXPECT_EQ(Entries(), (std::set<std::string>{"caf\xc3\xa9 \xe2\x96\x88"}));
@@ -285,7 +285,7 @@ TEST_F(UnixHostFileTest, ReplacementKeepsTheOldFileUntilTheClose) {
   ASSERT_EQ(::chmod((dir_ / "pic").c_str(), 0640), 0);
   const ino_t before = Inode(dir_ / "pic");
 
-  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 11);
   file_.Write("new picture");
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
   file_.Close();
@@ -299,7 +299,7 @@ TEST_F(UnixHostFileTest, ReplacementKeepsTheOldFileUntilTheClose) {
 
 TEST_F(UnixHostFileTest, AbandonedReplacementLeavesNoTrace) {
   Put(dir_ / "pic", "old");
-  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 10);
   file_.Write("half a pic");
   file_.Abandon();
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
@@ -307,7 +307,7 @@ TEST_F(UnixHostFileTest, AbandonedReplacementLeavesNoTrace) {
 
   {
     UnixHostFile quitting;
-    quitting.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    quitting.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 10);
     quitting.Write("half a pic");
   }
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
@@ -323,7 +323,7 @@ TEST_F(UnixHostFileTest, FailedWriteLeavesTheOldFile) {
     const rlimit limit{8, 8};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     UnixHostFile file;
-    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 30);
     const int writeCode = CodeOf([&] { file.Write("a new picture, too long to fit"); });
     const int afterCode = CodeOf([&] { file.Write("more"); });
     return writeCode == Code(FailureCode::kDiskFull) &&
@@ -372,7 +372,7 @@ TEST_F(UnixHostFileTest, LinkIsFollowedAndStaysALink) {
   const ino_t before = Inode(dir_ / "real" / "pic");
   fs::create_symlink("real/pic", dir_ / "link");
 
-  file_.OpenForWriting(Name("link"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("link"), WriteMode::kReplaceSafely, 3);
   file_.Write("new");
   file_.Close();
 
@@ -396,7 +396,7 @@ TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const ino_t before = Inode(dir_ / name);
-    file_.OpenForWriting(Name(name), WriteMode::kReplaceSafely);
+    file_.OpenForWriting(Name(name), WriteMode::kReplaceSafely, 3);
     file_.Write("new");
     file_.Close();
     EXPECT_EQ(Slurp(dir_ / name), "new");
@@ -431,12 +431,12 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
   const std::vector<Case> cases = {
       {"a read-only file replaced",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kReplaceSafely); });
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"a read-only file written in place",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kInPlace); });
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kInPlace, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"an unreadable file loaded",
@@ -460,12 +460,12 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
        Code(FailureCode::kPathFileAccessError)},
       {"a new file in a directory the user cannot add to",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely); });
+         return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"the user's file there",
        [&](UnixHostFile& f) {
-         f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely);
+         f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely, 3);
          f.Write("new");
          return CodeOf([&] { f.Close(); });
        },
@@ -533,7 +533,7 @@ TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
   for (const std::string& name : names) {
     for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(CodeOf([&] { file_.OpenForWriting(Name(name), mode); }),
+      EXPECT_EQ(CodeOf([&] { file_.OpenForWriting(Name(name), mode, 3); }),
                 Code(FailureCode::kPermissionDenied));
     }
   }
