@@ -465,8 +465,16 @@ TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
   Put(dir_ / "tagged", "old");
   const bool tagged = ::setxattr((dir_ / "tagged").c_str(), "user.note", "1", 1, 0) == 0;
 
+  // Root may write another user's file, but a new file would be root's.
+  Put(dir_ / "theirs", "old");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "theirs").c_str(), kNobody, kNobody), 0);
+  }
+
   std::vector<std::string> names = {"twice"};
   if (tagged) names.push_back("tagged");
+  if (root) names.push_back("theirs");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const ino_t before = Inode(dir_ / name);
@@ -477,11 +485,17 @@ TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
     EXPECT_EQ(Inode(dir_ / name), before);
   }
   EXPECT_EQ(Slurp(dir_ / "other name"), "new");
+  if (root) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+  }
   if (tagged) {
     char value = 0;
     EXPECT_EQ(::getxattr((dir_ / "tagged").c_str(), "user.note", &value, 1), 1);
   }
   if (!tagged) GTEST_SKIP() << "this file system keeps no user attributes";
+  if (!root) GTEST_SKIP() << "another user's file needs root to be made";
 }
 
 TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
