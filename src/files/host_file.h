@@ -18,7 +18,8 @@ enum class WriteMode {
   // The file is written over from its first byte as the bytes come, and cut
   // to what was written only at the close. A regular file first gets room for
   // the whole length: where the size limit or the medium refuses it, the first
-  // write fails with nothing written, so the old content stays.
+  // write (or the close, if nothing is written) fails and nothing is written,
+  // so the old content stays.
   kInPlace,
   // Where the host allows it, the bytes go to a new file that replaces the
   // old one only at a successful close, so a save that fails leaves the old

@@ -498,6 +498,12 @@ void UnixHostFile::Close() {
 }
 
 void UnixHostFile::CloseFile() {
+  // Room refused and no write made to report it: the old file is not cut.
+  if (heldError_ != 0) {
+    const int held = heldError_;
+    Abandon();
+    FailHost(held, HostAction::kWrite);
+  }
   int error = 0;
   // The old content beyond the new end goes only now that the new is whole.
   if (mayWrite_ && cutAtClose_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {

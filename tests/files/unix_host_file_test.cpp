@@ -834,6 +834,10 @@ TEST_F(UnixHostFileTest, RefusedReservationFailsTheFirstWrite) {
     } else {
       EXPECT_FALSE(file.IsOpen());
       EXPECT_EQ(Slurp(dir_ / "pic"), old);
+      // With no write to report it, the close does, and cuts nothing.
+      file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 9);
+      EXPECT_EQ(CodeOf([&] { file.Close(); }), c.writeCode);
+      EXPECT_EQ(Slurp(dir_ / "pic"), old);
     }
   }
 }
