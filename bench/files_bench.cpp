@@ -1,6 +1,11 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -123,6 +128,86 @@ void BM_ImportText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportText)->Unit(benchmark::kMicrosecond);
+
+// The first failure's moment: when the bar would come up.
+class FirstFailureTime final : public FailureHandler {
+ public:
+  void HandleFailure(int code) override {
+    if (codes.empty()) at = std::chrono::steady_clock::now();
+    codes.push_back(code);
+  }
+  std::chrono::steady_clock::time_point at{};
+  std::vector<int> codes;
+};
+
+// What one load of a huge line cost, measured in a child process of its own
+// so that its peak resident memory is its own.
+struct HugeLoadFigures {
+  double secondsToBar = 0;
+  long peakResidentKiB = 0;
+  long residentBeforeKiB = 0;
+  int firstCode = 0;
+};
+
+// A load of a sparse 1 GiB file with no line end: the time from the start of
+// the load to its first bar, and the peak resident memory of the process.
+void BM_LoadHugeLine(benchmark::State& state) {
+  Bench b;
+  const std::string name = b.Path("huge");
+  {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0 || ::ftruncate(fd, off_t{1} << 30) != 0) {
+      state.SkipWithError("no sparse 1 GiB file here");
+      return;
+    }
+    ::close(fd);
+  }
+  HugeLoadFigures last;
+  for (auto _ : state) {
+    int report[2];
+    if (::pipe(report) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(report[0]);
+      HugeLoadFigures figures;
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      figures.residentBeforeKiB = usage.ru_maxrss;
+      FirstFailureTime failures;
+      const ScopedFailureHandler trap(failures);
+      b.terminal.Type(name + "\r");
+      const auto start = std::chrono::steady_clock::now();
+      LoadPicture(b.editor, b.file);
+      if (!failures.codes.empty()) {
+        figures.secondsToBar = std::chrono::duration<double>(failures.at - start).count();
+        figures.firstCode = failures.codes.front();
+      }
+      (void)!::write(report[1], &figures, sizeof figures);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    HugeLoadFigures figures;
+    const bool got = ::read(report[0], &figures, sizeof figures) == sizeof figures;
+    ::close(report[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!got) {
+      state.SkipWithError("the load did not report");
+      return;
+    }
+    figures.peakResidentKiB = usage.ru_maxrss;
+    state.SetIterationTime(figures.secondsToBar);
+    last = figures;
+  }
+  state.counters["first_code"] = last.firstCode;
+  state.counters["peak_rss_MiB"] = static_cast<double>(last.peakResidentKiB) / 1024;
+  state.counters["rss_before_MiB"] = static_cast<double>(last.residentBeforeKiB) / 1024;
+}
+BENCHMARK(BM_LoadHugeLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

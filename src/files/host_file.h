@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,9 +8,18 @@
 
 namespace glyphsmith {
 
+// The most bytes read from a file for one line before the line is given up.
+inline constexpr std::int64_t kLongestLineRead = std::int64_t{16} << 20;
+// How long a write to a pipe or device may go without a byte being taken.
+inline constexpr std::chrono::seconds kLongestStall{2};
+
 // How an open for writing treats an existing file.
 enum class WriteMode {
-  // The file is emptied at the open and written as the bytes come.
+  // The file is written over from its first byte as the bytes come, and cut
+  // to what was written only at the close. A regular file first gets room for
+  // the whole length: where the size limit or the medium refuses it, the first
+  // write (or the close, if nothing is written) fails and nothing is written,
+  // so the old content stays.
   kInPlace,
   // Where the host allows it, the bytes go to a new file that replaces the
   // old one only at a successful close, so a save that fails leaves the old
@@ -30,19 +40,26 @@ class HostFile {
  public:
   virtual ~HostFile() = default;
 
-  // A missing file is created, an existing one is emptied (or, with
-  // kReplaceSafely, replaced at the close).
-  virtual void OpenForWriting(std::string_view name, WriteMode mode) = 0;
+  // A missing file is created; an existing one ends up holding exactly what
+  // was written (with kReplaceSafely, by being replaced at the close).
+  // `length` is how many bytes the command is going to write. A terminal is
+  // refused with kPathFileAccessError.
+  virtual void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) = 0;
   // For ReadLine, from the start of the file. Only regular files open, so
-  // reading never waits on a device or a pipe.
+  // reading never waits on a device or a pipe. A line is given up once
+  // kLongestLineRead bytes have been read for it without its end: the file is
+  // closed and the read fails with kOutOfStringSpace.
   virtual void OpenForReading(std::string_view name) = 0;
   // For Length and ReadBytes (and Write): a missing name is created empty and
   // nothing is ever emptied. When read-write access is refused, write access
   // alone and then read access alone are tried; the use the file was not
-  // opened for then fails with kPathFileAccessError.
+  // opened for then fails with kPathFileAccessError. A terminal is refused
+  // with kPathFileAccessError.
   virtual void OpenForRawAccess(std::string_view name) = 0;
 
   // Stores the bytes in order, untranslated. A failed write closes the file.
+  // Where the file is not a regular one, a write that has had no byte taken
+  // for kLongestStall fails with kDeviceIoError.
   virtual void Write(std::string_view bytes) = 0;
   // The next line of a file opened for reading, by the picture rules
   // (files/picture_reader.h). Fails with kInputPastEndOfFile when no byte is
@@ -55,6 +72,8 @@ class HostFile {
 
   // Everything written reaches the file, then it is closed; the file is
   // closed even when this fails. Closing when no file is open does nothing.
+  // A replacement that the host will not put in the old file's place is
+  // written into the old file by the in-place rules instead.
   virtual void Close() = 0;
   // Closes without finishing: a file being replaced safely keeps its old
   // content. Never fails; also what destruction does.

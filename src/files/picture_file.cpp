@@ -1,5 +1,6 @@
 #include "files/picture_file.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/screen_pages.h"
@@ -12,6 +13,14 @@ namespace glyphsmith {
 
 namespace {
 
+constexpr std::string_view kLineEnd = "\r\n";
+
+// What a save writes: each layer and its line end.
+std::int64_t SavedLength(const Canvas& canvas) {
+  return static_cast<std::int64_t>(canvas.glyphs.size() + canvas.foreCodes.size() +
+                                   canvas.backCodes.size() + 3 * kLineEnd.size());
+}
+
 // The layer and its line end go in one write: one step, one bar at most.
 void WriteLayer(HostFile& file, const std::string& layer) {
   file.Write(PictureFileLine(layer));
@@ -20,7 +29,6 @@ void WriteLayer(HostFile& file, const std::string& layer) {
 }  // namespace
 
 std::string PictureFileLine(std::string_view layer) {
-  constexpr std::string_view kLineEnd = "\r\n";
   std::string line;
   line.reserve(layer.size() + kLineEnd.size());
   line.append(layer).append(kLineEnd);
@@ -38,7 +46,7 @@ void SavePicture(Editor& editor, HostFile& file) {
     // 3.
     RunStep([&] {
       st.activityLabel = "creating file";
-      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+      file.OpenForWriting(name, WriteMode::kReplaceSafely, SavedLength(st.canvas));
     });
     // 4.
     RunStep([&] { st.activityLabel = "writing to file"; });

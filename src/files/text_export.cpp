@@ -1,5 +1,6 @@
 #include "files/text_export.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/screen_pages.h"
@@ -19,7 +20,8 @@ void ExportText(Editor& editor, HostFile& file) {
     // 3.
     RunStep([&] {
       st.activityLabel = "creating file";
-      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+      file.OpenForWriting(name, WriteMode::kReplaceSafely,
+                          static_cast<std::int64_t>(st.canvas.glyphs.size()));
     });
     // 4.
     RunStep([&] { st.activityLabel = "writing to file"; });

@@ -1,11 +1,14 @@
 #include "files/unix_host_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,12 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+// Fixed and short, so that it fits beside a name of any length the directory
+// takes.
+constexpr std::string_view kReplacementName = "/.glyphsmith-XXXXXX";
+// A stalled write looks again this often, so that a replaced clock is read
+// again soon.
+constexpr int kStallPollMs = 50;
 constexpr mode_t kPermissionBits = 07777;
 
 // Host exceptions become failures: a text or buffer that does not fit is out
@@ -72,21 +81,16 @@ std::string ParentOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-std::string_view BaseOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Opening never waits: not for a FIFO's other end, nor for another process's
-// lease on the file.
+// lease on the file. A terminal opened here never becomes the program's own.
 int OpenWithoutWaiting(const std::string& path, int flags) {
   for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, kNewFileMode);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, kNewFileMode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }
@@ -107,10 +111,29 @@ struct stat StatOpen(int fd, HostAction action) {
   return st;
 }
 
-// Read-write access refused by permission or by the medium, as opposed to
-// the name itself being wrong.
+// A terminal is the screen and keyboard the editor runs on: bytes written to
+// it would be taken as its commands, and reading it would take the user's
+// keys. It is closed before a byte moves. Checked on the open file, so a
+// link to a terminal is caught too.
+void RefuseTerminal(int fd) {
+  if (::isatty(fd) == 1) {
+    ::close(fd);
+    Fail(FailureCode::kPathFileAccessError);
+  }
+}
+
+// Read-write access refused by permission, by the medium or by another
+// process's lease, as opposed to the name itself being wrong.
 bool AccessRefused(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ||
+         error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Renames the host refuses although writing the old file in place may work:
+// a bind-mounted file, a rename across what looks like one file system but
+// is not, a directory entry that may not be replaced.
+bool RenameRefused(int error) {
+  return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
 }
 
 // While writing, a FIFO without a reader and a file past the process's size
@@ -149,27 +172,85 @@ class QuietWriteSignals {
   sigset_t pendingBefore_{};
 };
 
+// Closes a descriptor at the end of a scope.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-void UnixHostFile::OpenForWriting(std::string_view name, WriteMode mode) {
+HostCalls HostCalls::Real() {
+  HostCalls calls;
+  calls.reserveBlocks = [](int fd, off_t length) {
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
+  };
+  calls.rename = [](const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  };
+  calls.now = [] { return std::chrono::steady_clock::now(); };
+  return calls;
+}
+
+void UnixHostFile::OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) {
   Abandon();
   Guarded([&] {
     const std::string path = HostPath(name);
     if (mode == WriteMode::kReplaceSafely && OpenReplacement(path)) return;
-    OpenInPlace(path);
+    OpenInPlace(path, length);
   });
 }
 
-void UnixHostFile::OpenInPlace(const std::string& path) {
-  const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC);
+// The old content is not emptied at the open: the writes go over it from the
+// first byte and the file is cut to what was written at the close, so that a
+// write refused for want of room leaves it whole. The room is asked for here,
+// before any byte is written.
+void UnixHostFile::OpenInPlace(const std::string& path, std::int64_t length) {
+  const int fd = OpenWithoutWaiting(path, O_WRONLY | O_CREAT);
   if (fd < 0) FailHost(errno, HostAction::kOpenOrCreate);
   const struct stat st = StatOpen(fd, HostAction::kOpenOrCreate);
-  ClearNonBlocking(fd);
+  RefuseTerminal(fd);
   fd_ = fd;
   use_ = Use::kWrite;
   mayRead_ = false;
   mayWrite_ = true;
   regular_ = S_ISREG(st.st_mode);
+  written_ = 0;
+  // A pipe or device stays non-blocking, so that a reader that does not read
+  // cannot hold the editor.
+  if (regular_) {
+    ClearNonBlocking(fd);
+    cutAtClose_ = true;
+    heldError_ = ReserveRoom(length);
+  }
+}
+
+// 0, or why the file may not grow to `length` bytes. Only the blocks are
+// reserved (the size stays), since a length set now would be the old
+// content's length changed before a byte of the new one is written.
+int UnixHostFile::ReserveRoom(std::int64_t length) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > 0 &&
+      static_cast<rlim_t>(length) > limit.rlim_cur) {
+    return EFBIG;
+  }
+  if (length <= 0) return 0;
+  for (;;) {
+    const int error = calls_.reserveBlocks(fd_, static_cast<off_t>(length));
+    if (error == EINTR) continue;
+    // The file system cannot reserve: the writes go ahead without it.
+    if (error == EOPNOTSUPP || error == ENOSYS) return 0;
+    return error;
+  }
 }
 
 // A replacement is made only where it is the same file again afterwards: a
@@ -202,7 +283,7 @@ bool UnixHostFile::OpenReplacement(const std::string& path) {
   // Everything that allocates comes before the file exists, so that from here
   // on Abandon is all it takes to leave no trace.
   targetPath_ = target;
-  replacementPath_ = directory + "/." + std::string(BaseOf(target)) + ".XXXXXX";
+  replacementPath_ = directory + std::string(kReplacementName);
   const int fd = ::mkostemp(replacementPath_.data(), O_CLOEXEC);
   if (fd < 0) {
     replacementPath_.clear();
@@ -214,6 +295,7 @@ bool UnixHostFile::OpenReplacement(const std::string& path) {
   mayRead_ = false;
   mayWrite_ = true;
   regular_ = true;
+  written_ = 0;
   // The group first: changing it may clear the set-group-ID bit.
   const bool sameGroup = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
   if (!sameGroup || ::fchmod(fd, st.st_mode & kPermissionBits) != 0) {
@@ -270,6 +352,7 @@ void UnixHostFile::OpenForRawAccess(std::string_view name) {
       ::close(fd);
       Fail(FailureCode::kPathFileAccessError);
     }
+    RefuseTerminal(fd);
     // A device or FIFO stays non-blocking, so reading it takes what is there.
     if (S_ISREG(st.st_mode)) ClearNonBlocking(fd);
     fd_ = fd;
@@ -283,21 +366,47 @@ void UnixHostFile::OpenForRawAccess(std::string_view name) {
 void UnixHostFile::Write(std::string_view bytes) {
   if (fd_ < 0 || use_ == Use::kLines) Fail(FailureCode::kBadFileNameOrNumber);
   if (!mayWrite_) Fail(FailureCode::kPathFileAccessError);
+  if (heldError_ != 0) {
+    const int error = heldError_;
+    Abandon();
+    FailHost(error, HostAction::kWrite);
+  }
   WriteAll(bytes);
 }
 
+// A pipe or device is written without blocking: a write fails with 57 once
+// kLongestStall has passed without a byte taken (nothing is full, the other
+// end is just not reading).
 void UnixHostFile::WriteAll(std::string_view bytes) {
   const QuietWriteSignals quiet;
+  auto lastTaken = calls_.now();
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !regular_) {
+      const auto waited = calls_.now() - lastTaken;
+      if (waited >= kLongestStall) {
+        Abandon();
+        Fail(FailureCode::kDeviceIoError);
+      }
+      AwaitWritable(kLongestStall - waited);
+      continue;
+    }
     if (written <= 0) {
       const int error = written < 0 ? errno : ENOSPC;
       Abandon();
       FailHost(error, HostAction::kWrite);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    written_ += written;
+    lastTaken = calls_.now();
   }
+}
+
+void UnixHostFile::AwaitWritable(std::chrono::steady_clock::duration left) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  pollfd ready{fd_, POLLOUT, 0};
+  ::poll(&ready, 1, static_cast<int>(std::clamp<decltype(ms)>(ms, 1, kStallPollMs)));
 }
 
 std::string UnixHostFile::ReadLine() {
@@ -305,9 +414,12 @@ std::string UnixHostFile::ReadLine() {
   return Guarded([&] { return ReadLineFromFile(); });
 }
 
+// Every byte read counts towards the cap, zeros too: they are dropped from
+// the line but held until its end is found.
 std::string UnixHostFile::ReadLineFromFile() {
   std::string line;
   std::string chunk;
+  std::int64_t readForLine = 0;
   for (;;) {
     switch (lines_.Next(line)) {
       case LineStatus::kLine:
@@ -317,12 +429,17 @@ std::string UnixHostFile::ReadLineFromFile() {
       case LineStatus::kNeedMore:
         break;
     }
+    if (readForLine >= kLongestLineRead) {
+      Abandon();
+      Fail(FailureCode::kOutOfStringSpace);
+    }
     chunk.resize(kReadChunk);
     const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       FailHost(errno, HostAction::kRead);
     }
+    readForLine += got;
     if (got == 0) {
       lines_.Finish();
     } else {
@@ -381,19 +498,69 @@ void UnixHostFile::Close() {
 }
 
 void UnixHostFile::CloseFile() {
+  // Room refused and no write made to report it: the old file is not cut.
+  if (heldError_ != 0) {
+    const int held = heldError_;
+    Abandon();
+    FailHost(held, HostAction::kWrite);
+  }
   int error = 0;
+  // The old content beyond the new end goes only now that the new is whole.
+  if (mayWrite_ && cutAtClose_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    error = errno;
+  }
   // Flushed here so that a medium that fills up late, or a file system that
   // writes back only now, is reported by the close.
-  if (mayWrite_ && regular_ && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
+  if (mayWrite_ && regular_ && ::fsync(fd_) != 0 && errno != EINVAL && error == 0) error = errno;
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
-  if (!replacementPath_.empty()) {
-    if (error == 0 && ::rename(replacementPath_.c_str(), targetPath_.c_str()) != 0) error = errno;
+  if (!replacementPath_.empty() && error == 0) {
+    error = calls_.rename(replacementPath_, targetPath_);
     // Renamed, it is the file itself now: nothing is left to remove.
     if (error == 0) replacementPath_.clear();
+    if (RenameRefused(error)) {
+      PutReplacementInPlace();
+      return;
+    }
   }
   Abandon();
   if (error != 0) FailHost(error, HostAction::kWrite);
+}
+
+// The complete replacement is copied into the old file by the in-place rules
+// (room first, cut at the end), then removed whatever happens. A failure is
+// that of the in-place writing.
+void UnixHostFile::PutReplacementInPlace() {
+  const std::string replacement = std::move(replacementPath_);
+  const std::string target = std::move(targetPath_);
+  replacementPath_.clear();
+  targetPath_.clear();
+  Abandon();
+  struct RemoveAtEnd {
+    const std::string& path;
+    ~RemoveAtEnd() { ::unlink(path.c_str()); }
+  } const removeAtEnd{replacement};
+
+  Guarded([&] {
+    const ScopedFd from(OpenWithoutWaiting(replacement, O_RDONLY));
+    if (from.get() < 0) FailHost(errno, HostAction::kWrite);
+    struct stat st {};
+    if (::fstat(from.get(), &st) != 0) FailHost(errno, HostAction::kWrite);
+    OpenInPlace(target, st.st_size);
+    std::string piece(kReadChunk, '\0');
+    for (off_t at = 0; at < st.st_size;) {
+      const ssize_t got = ::pread(from.get(), piece.data(), piece.size(), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        const int error = got < 0 ? errno : EIO;
+        Abandon();
+        FailHost(error, HostAction::kWrite);
+      }
+      Write(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+      at += got;
+    }
+    CloseFile();
+  });
 }
 
 void UnixHostFile::Abandon() noexcept {
@@ -402,6 +569,9 @@ void UnixHostFile::Abandon() noexcept {
   if (!replacementPath_.empty()) ::unlink(replacementPath_.c_str());
   replacementPath_.clear();
   targetPath_.clear();
+  cutAtClose_ = false;
+  written_ = 0;
+  heldError_ = 0;
   use_ = Use::kWrite;
   mayRead_ = false;
   mayWrite_ = false;

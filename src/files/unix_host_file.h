@@ -2,26 +2,42 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/host_file.h"
 #include "files/picture_reader.h"
 
 namespace glyphsmith {
 
+// The few host calls whose failures cannot be brought about on demand on a
+// real file system (a file system that reserves no blocks, a refused rename),
+// and the clock that a stalled write is timed on. Each call gives 0 or an
+// errno value.
+struct HostCalls {
+  // fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length).
+  std::function<int(int fd, off_t length)> reserveBlocks;
+  std::function<int(const std::string& from, const std::string& to)> rename;
+  std::function<std::chrono::steady_clock::time_point()> now;
+
+  static HostCalls Real();
+};
+
 // HostFile over the Unix file system. Names are turned into UTF-8 paths here,
 // at the host boundary; a name holding a control code is malformed.
 class UnixHostFile final : public HostFile {
  public:
-  UnixHostFile() = default;
+  explicit UnixHostFile(HostCalls calls = HostCalls::Real()) : calls_(std::move(calls)) {}
   ~UnixHostFile() override { Abandon(); }
   UnixHostFile(const UnixHostFile&) = delete;
   UnixHostFile& operator=(const UnixHostFile&) = delete;
 
-  void OpenForWriting(std::string_view name, WriteMode mode) override;
+  void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) override;
   void OpenForReading(std::string_view name) override;
   void OpenForRawAccess(std::string_view name) override;
   void Write(std::string_view bytes) override;
@@ -35,13 +51,17 @@ class UnixHostFile final : public HostFile {
  private:
   enum class Use { kWrite, kLines, kRaw };
 
-  void OpenInPlace(const std::string& path);
+  void OpenInPlace(const std::string& path, std::int64_t length);
   bool OpenReplacement(const std::string& path);
+  int ReserveRoom(std::int64_t length);
   void WriteAll(std::string_view bytes);
+  void AwaitWritable(std::chrono::steady_clock::duration left);
   std::string ReadLineFromFile();
   std::string ReadBytesFromFile(std::int64_t offset, std::size_t count);
   void CloseFile();
+  void PutReplacementInPlace();
 
+  HostCalls calls_;
   int fd_ = -1;
   Use use_ = Use::kWrite;
   // Raw access may have fallen back to one direction.
@@ -54,6 +74,12 @@ class UnixHostFile final : public HostFile {
   // go to, and the path it is renamed over at the close. Empty otherwise.
   std::string replacementPath_;
   std::string targetPath_;
+  // A regular file written in place: it is cut to `written_` at the close.
+  bool cutAtClose_ = false;
+  std::int64_t written_ = 0;
+  // Why the room for the whole length was refused (an errno value), reported
+  // by the first write; 0 when nothing is held.
+  int heldError_ = 0;
 };
 
 }  // namespace glyphsmith

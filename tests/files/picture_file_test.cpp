@@ -1,8 +1,12 @@
 #include "files/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +14,9 @@
 #include "editor/editor_fixture.h"
 #include "files/file_commands.h"
 #include "files/text_export.h"
+#include "files/unix_host_file.h"
 #include "support/fake_host_file.h"
+#include "support/file_contents.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -53,6 +59,14 @@ class PictureFileTest : public EditorTest {
     EXPECT_EQ(bars_, bars);
   }
 
+  // The length the last open for writing was given.
+  std::int64_t LengthAnnounced() const {
+    for (auto call = host_.calls().rbegin(); call != host_.calls().rend(); ++call) {
+      if (call->op == HostOp::kOpenForWriting) return call->length;
+    }
+    return -1;
+  }
+
   FakeHostFile host_;
   Bars bars_;
 };
@@ -81,6 +95,7 @@ TEST_F(PictureFileTest, SavingReplacesAnOldFileWholeAndSafely) {
   Command("s", "pic");
   EXPECT_EQ(host_.files["pic"], FreshPictureFile());
   EXPECT_EQ(host_.calls().front().mode, WriteMode::kReplaceSafely);
+  EXPECT_EQ(LengthAnnounced(), 5766);
 }
 
 // Each failed step is one bar, and the command goes on to its end.
@@ -218,6 +233,10 @@ TEST_F(PictureFileTest, LongLinesAreKeptWholeAndSavedBackWhole) {
   EXPECT_EQ(Char(24, 80), 'a');
   Command("s", "again");
   EXPECT_EQ(host_.files["again"], file);
+  EXPECT_EQ(LengthAnnounced(), 2500 + 2000 + 1930 + 6);
+  Command("x", "text");
+  EXPECT_EQ(host_.files["text"], Repeat(2500, 'a'));
+  EXPECT_EQ(LengthAnnounced(), 2500);
 }
 
 // What the program saves comes back byte for byte, glyphs 0, 13, 26 and 10
@@ -245,6 +264,74 @@ TEST_F(PictureFileTest, ExportWritesTheGlyphLayerAlone) {
   std::string expected = Repeat(1920, ' ');
   expected[80] = static_cast<char>(219);
   EXPECT_EQ(host_.files["out.txt"], expected);
+  EXPECT_EQ(LengthAnnounced(), 1920);
+}
+
+// Passes everything on and, at the close, notes what the file at `path`
+// holds and which file it is.
+class TargetAtClose final : public HostFile {
+ public:
+  TargetAtClose(HostFile& inner, std::filesystem::path path)
+      : inner_(inner), path_(std::move(path)) {}
+
+  std::string content;
+  ino_t inode = 0;
+
+  void OpenForWriting(std::string_view n, WriteMode m, std::int64_t l) override {
+    inner_.OpenForWriting(n, m, l);
+  }
+  void OpenForReading(std::string_view n) override { inner_.OpenForReading(n); }
+  void OpenForRawAccess(std::string_view n) override { inner_.OpenForRawAccess(n); }
+  void Write(std::string_view b) override { inner_.Write(b); }
+  std::string ReadLine() override { return inner_.ReadLine(); }
+  std::int32_t Length() override { return inner_.Length(); }
+  std::string ReadBytes(std::int64_t o, std::size_t c) override { return inner_.ReadBytes(o, c); }
+  void Close() override {
+    content = FileContents(path_);
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) inode = st.st_ino;
+    inner_.Close();
+  }
+  void Abandon() noexcept override { inner_.Abandon(); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+
+ private:
+  HostFile& inner_;
+  std::filesystem::path path_;
+};
+
+// On a real file: the export is a new file that takes the old one's place
+// only at the close.
+TEST_F(PictureFileTest, ExportReplacesARealFileAtItsClose) {
+  std::string pattern = "/tmp/glyphsmith-export-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path out = dir / "out.txt";
+  const std::string old = Repeat(4000, 'x');
+  std::ofstream(out, std::ios::binary) << old;
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  const ino_t oldInode = st.st_ino;
+
+  UnixHostFile real;
+  TargetAtClose host(real, out);
+  editor_.fileCommands = MakeFileCommands(host);
+  MoveTo(2, 1);
+  Dispatch("r");
+  Command("x", out.string());
+
+  EXPECT_EQ(host.content, old) << "the old file changed before the close";
+  EXPECT_EQ(host.inode, oldInode);
+  std::string expected = Repeat(1920, ' ');
+  expected[80] = static_cast<char>(219);
+  EXPECT_EQ(FileContents(out), expected);
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, oldInode) << "written in place, not replaced";
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    entries.push_back(entry.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>{"out.txt"});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PictureFileTest, AFailedExportOpenBringsTwoBars) {

@@ -99,7 +99,7 @@ class EndlessFile final : public HostFile {
   bool lengthFailsOnce = false;
   std::size_t largestRead = 0;
 
-  void OpenForWriting(std::string_view, WriteMode) override { Unused(); }
+  void OpenForWriting(std::string_view, WriteMode, std::int64_t) override { Unused(); }
   void OpenForReading(std::string_view) override { Unused(); }
   void OpenForRawAccess(std::string_view) override { open_ = true; }
   void Write(std::string_view) override { Unused(); }
@@ -137,7 +137,9 @@ class PagesAtClose final : public HostFile {
   int activePage = -1;
   int visualPage = -1;
 
-  void OpenForWriting(std::string_view n, WriteMode m) override { inner_.OpenForWriting(n, m); }
+  void OpenForWriting(std::string_view n, WriteMode m, std::int64_t l) override {
+    inner_.OpenForWriting(n, m, l);
+  }
   void OpenForReading(std::string_view n) override { inner_.OpenForReading(n); }
   void OpenForRawAccess(std::string_view n) override { inner_.OpenForRawAccess(n); }
   void Write(std::string_view b) override { inner_.Write(b); }

@@ -6,18 +6,26 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 constexpr uid_t kNobody = 65534;
 constexpr int kNone = 0;
@@ -87,6 +96,71 @@ std::optional<int> RunInChild(As as, const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+// Runs `checks` in a child process and gives what it reported: "" when every
+// check held, "skip: why" when the case cannot be set up here, otherwise what
+// went wrong. A child still running after `deadline` is killed, so a write
+// that hangs fails the test instead of holding it.
+std::string CheckInChild(const std::function<std::string()>& checks,
+                         std::chrono::seconds deadline = 60s) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return "no pipe for the child's report";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "could not start a child";
+  if (pid == 0) {
+    ::close(report[0]);
+    const std::string said = checks();
+    (void)!::write(report[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < until) {
+    ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ::close(report[0]);
+    return "the child was still running after " + std::to_string(deadline.count()) + " s";
+  }
+  std::string said;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0)
+    said.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not run to its end";
+  return said;
+}
+
+// For a child: mounts made after this vanish with the child.
+std::string PrivateMounts() {
+  if (::geteuid() != 0) return "skip: mounting needs root";
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return "skip: no private mount namespace here: "s + std::strerror(errno);
+  }
+  return "";
+}
+
+// Gathers what did not hold, for a child's report.
+class Report {
+ public:
+  void Expect(bool held, const std::string& what) {
+    if (!held && said_.empty()) said_ = what;
+  }
+  void ExpectCode(int got, int want, const std::string& what) {
+    Expect(got == want, what + ": code " + std::to_string(got) + ", want " + std::to_string(want));
+  }
+  const std::string& said() const { return said_; }
+
+ private:
+  std::string said_;
+};
+
 class UnixHostFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,10 +207,10 @@ void OpenFile(HostFile& file, Open how, const std::string& name) {
       file.OpenForReading(name);
       break;
     case Open::kWriteInPlace:
-      file.OpenForWriting(name, WriteMode::kInPlace);
+      file.OpenForWriting(name, WriteMode::kInPlace, 1);
       break;
     case Open::kWriteReplacing:
-      file.OpenForWriting(name, WriteMode::kReplaceSafely);
+      file.OpenForWriting(name, WriteMode::kReplaceSafely, 1);
       break;
     case Open::kRaw:
       file.OpenForRawAccess(name);
@@ -211,7 +285,7 @@ TEST_F(UnixHostFileTest, OperationsNeedTheirKindOfOpenFile) {
   Put(dir_ / "pic", "a\r\n");
   file_.OpenForReading(Name("pic"));
   EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), badFile);
-  file_.OpenForWriting(Name("out"), WriteMode::kInPlace);
+  file_.OpenForWriting(Name("out"), WriteMode::kInPlace, 1);
   EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), badFile);
   EXPECT_EQ(CodeOf([&] { file_.ReadBytes(0, 1); }), badFile);
   file_.OpenForRawAccess(Name("pic"));
@@ -223,7 +297,7 @@ TEST_F(UnixHostFileTest, OperationsNeedTheirKindOfOpenFile) {
 
 TEST_F(UnixHostFileTest, FullMediumFailsTheWriteAndClosesTheFile) {
   for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
-    file_.OpenForWriting("/dev/full", mode);
+    file_.OpenForWriting("/dev/full", mode, 7);
     EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kDiskFull));
     EXPECT_FALSE(file_.IsOpen());
     EXPECT_EQ(CodeOf([&] { file_.Write("layer\r\n"); }), Code(FailureCode::kBadFileNameOrNumber));
@@ -242,7 +316,7 @@ TEST_F(UnixHostFileTest, SavedPictureReadsBackExactly) {
   const std::vector<std::string> layers = {glyphs, fore, back};
   for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
     Put(dir_ / "pic", "an older, longer picture file that is to be replaced whole");
-    file_.OpenForWriting(Name("pic"), mode);
+    file_.OpenForWriting(Name("pic"), mode, kPictureFileLength);
     for (const std::string& layer : layers)
       file_.Write(layer + "\r\n");
     file_.Close();
@@ -272,7 +346,7 @@ TEST_F(UnixHostFileTest, LongFilesAreReadByTheLineRules) {
 
 TEST_F(UnixHostFileTest, NamesAreCodePage437) {
   // 130 is é, 219 the full block.
-  file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely, 1);
   file_.Write("x");
   file_.Close();
   EXPECT_EQ(Entries(), (std::set<std::string>{"caf\xc3\xa9 \xe2\x96\x88"}));
@@ -285,7 +359,7 @@ TEST_F(UnixHostFileTest, ReplacementKeepsTheOldFileUntilTheClose) {
   ASSERT_EQ(::chmod((dir_ / "pic").c_str(), 0640), 0);
   const ino_t before = Inode(dir_ / "pic");
 
-  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 11);
   file_.Write("new picture");
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
   file_.Close();
@@ -299,7 +373,7 @@ TEST_F(UnixHostFileTest, ReplacementKeepsTheOldFileUntilTheClose) {
 
 TEST_F(UnixHostFileTest, AbandonedReplacementLeavesNoTrace) {
   Put(dir_ / "pic", "old");
-  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 10);
   file_.Write("half a pic");
   file_.Abandon();
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
@@ -307,7 +381,7 @@ TEST_F(UnixHostFileTest, AbandonedReplacementLeavesNoTrace) {
 
   {
     UnixHostFile quitting;
-    quitting.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    quitting.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 10);
     quitting.Write("half a pic");
   }
   EXPECT_EQ(Slurp(dir_ / "pic"), "old");
@@ -323,7 +397,7 @@ TEST_F(UnixHostFileTest, FailedWriteLeavesTheOldFile) {
     const rlimit limit{8, 8};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     UnixHostFile file;
-    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely);
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 30);
     const int writeCode = CodeOf([&] { file.Write("a new picture, too long to fit"); });
     const int afterCode = CodeOf([&] { file.Write("more"); });
     return writeCode == Code(FailureCode::kDiskFull) &&
@@ -372,7 +446,7 @@ TEST_F(UnixHostFileTest, LinkIsFollowedAndStaysALink) {
   const ino_t before = Inode(dir_ / "real" / "pic");
   fs::create_symlink("real/pic", dir_ / "link");
 
-  file_.OpenForWriting(Name("link"), WriteMode::kReplaceSafely);
+  file_.OpenForWriting(Name("link"), WriteMode::kReplaceSafely, 3);
   file_.Write("new");
   file_.Close();
 
@@ -391,23 +465,37 @@ TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
   Put(dir_ / "tagged", "old");
   const bool tagged = ::setxattr((dir_ / "tagged").c_str(), "user.note", "1", 1, 0) == 0;
 
+  // Root may write another user's file, but a new file would be root's.
+  Put(dir_ / "theirs", "old");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "theirs").c_str(), kNobody, kNobody), 0);
+  }
+
   std::vector<std::string> names = {"twice"};
   if (tagged) names.push_back("tagged");
+  if (root) names.push_back("theirs");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const ino_t before = Inode(dir_ / name);
-    file_.OpenForWriting(Name(name), WriteMode::kReplaceSafely);
+    file_.OpenForWriting(Name(name), WriteMode::kReplaceSafely, 3);
     file_.Write("new");
     file_.Close();
     EXPECT_EQ(Slurp(dir_ / name), "new");
     EXPECT_EQ(Inode(dir_ / name), before);
   }
   EXPECT_EQ(Slurp(dir_ / "other name"), "new");
+  if (root) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+  }
   if (tagged) {
     char value = 0;
     EXPECT_EQ(::getxattr((dir_ / "tagged").c_str(), "user.note", &value, 1), 1);
   }
   if (!tagged) GTEST_SKIP() << "this file system keeps no user attributes";
+  if (!root) GTEST_SKIP() << "another user's file needs root to be made";
 }
 
 TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
@@ -431,12 +519,12 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
   const std::vector<Case> cases = {
       {"a read-only file replaced",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kReplaceSafely); });
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"a read-only file written in place",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kInPlace); });
+         return CodeOf([&] { f.OpenForWriting(Name("readonly"), WriteMode::kInPlace, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"an unreadable file loaded",
@@ -460,12 +548,12 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
        Code(FailureCode::kPathFileAccessError)},
       {"a new file in a directory the user cannot add to",
        [&](UnixHostFile& f) {
-         return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely); });
+         return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
       {"the user's file there",
        [&](UnixHostFile& f) {
-         f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely);
+         f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely, 3);
          f.Write("new");
          return CodeOf([&] { f.Close(); });
        },
@@ -533,7 +621,7 @@ TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
   for (const std::string& name : names) {
     for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(CodeOf([&] { file_.OpenForWriting(Name(name), mode); }),
+      EXPECT_EQ(CodeOf([&] { file_.OpenForWriting(Name(name), mode, 3); }),
                 Code(FailureCode::kPermissionDenied));
     }
   }
@@ -593,6 +681,444 @@ TEST_F(UnixHostFileTest, LengthStopsAtTheLargest32BitNumber) {
   file_.OpenForRawAccess(Name("huge"));
   EXPECT_EQ(file_.Length(), INT32_MAX);
   EXPECT_EQ(file_.ReadBytes(0, 4), std::string(4, '\0'));
+}
+
+// A save too large for the process's size limit, wherever it would be written:
+// the first write fails with 61 and nothing of the new content is written, so
+// the old file stays byte for byte and no temporary is left.
+TEST_F(UnixHostFileTest, ASaveOverTheSizeLimitLeavesTheOldFile) {
+  const std::string old(6000, 'o');
+  const std::string longName(255, 'n');
+  Put(dir_ / longName, old);
+  Put(dir_ / "twice", old);
+  fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+  Put(dir_ / "theirs", old);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "theirs").c_str(), kNobody, kNobody), 0);
+  }
+
+  struct Case {
+    std::string name;
+    const char* what;
+    std::string after;
+  };
+  std::vector<Case> cases = {
+      {longName, "a name of 255 bytes, replaced", old},
+      {"twice", "a file with two names, written in place", old},
+      {"new", "a name that did not exist, left empty", ""},
+  };
+  if (root) cases.push_back({"theirs", "another user's file, written in place", old});
+  const std::string picture(8000, 'p');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string said = CheckInChild([&] {
+      const rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      Report report;
+      UnixHostFile file;
+      report.ExpectCode(CodeOf([&] {
+                          file.OpenForWriting(Name(c.name), WriteMode::kReplaceSafely,
+                                              static_cast<std::int64_t>(picture.size()));
+                        }),
+                        kNone, "the open");
+      report.ExpectCode(CodeOf([&] { file.Write(picture); }), Code(FailureCode::kDiskFull),
+                        "the first write");
+      report.ExpectCode(CodeOf([&] { file.Write("\r\n"); }),
+                        Code(FailureCode::kBadFileNameOrNumber), "the next write");
+      report.ExpectCode(CodeOf([&] { file.Close(); }), kNone, "the close");
+      return report.said();
+    });
+    EXPECT_EQ(said, "");
+    const std::string after = Slurp(dir_ / c.name);
+    EXPECT_TRUE(after == c.after) << "the file holds " << after.size() << " bytes, "
+                                  << std::count(after.begin(), after.end(), 'p') << " of them new";
+  }
+  std::set<std::string> entries = {longName, "twice", "other name", "theirs", "new"};
+  EXPECT_EQ(Entries(), entries) << "a temporary was left behind";
+  EXPECT_EQ(Slurp(dir_ / "other name"), old);
+  if (!root) GTEST_SKIP() << "another user's file needs root to be made";
+}
+
+// Where no temporary can be made (no inode left) and no block is free, or a
+// file must be written in place on a full medium, the room is refused before
+// a byte is written.
+TEST_F(UnixHostFileTest, AFullFileSystemLeavesTheOldFile) {
+  const std::string said = CheckInChild([&] {
+    const std::string mounts = PrivateMounts();
+    if (!mounts.empty()) return mounts;
+    Report report;
+    for (const bool inodesLeft : {false, true}) {
+      const fs::path mnt = dir_ / (inodesLeft ? "blocks" : "inodes");
+      fs::create_directory(mnt);
+      // The root directory, the picture, its second name or the filler: with
+      // three inodes, none is left.
+      const std::string options = inodesLeft ? "size=64k" : "size=64k,nr_inodes=3";
+      if (::mount("glyphsmith", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        return "skip: no tmpfs can be mounted here: "s + std::strerror(errno);
+      }
+      const std::string old(100, 'o');
+      Put(mnt / "pic", old);
+      if (inodesLeft) fs::create_hard_link(mnt / "pic", mnt / "pic too");
+      {
+        std::ofstream filler(mnt / "filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        while (filler.write(page.data(), static_cast<std::streamsize>(page.size())))
+          filler.flush();
+      }
+      const std::string where = inodesLeft ? "two names on a full disk" : "no inode, no block";
+      UnixHostFile file;
+      const std::string picture(5766, 'p');
+      report.ExpectCode(CodeOf([&] {
+                          file.OpenForWriting((mnt / "pic").string(), WriteMode::kReplaceSafely,
+                                              static_cast<std::int64_t>(picture.size()));
+                        }),
+                        kNone, where + ", the open");
+      report.ExpectCode(CodeOf([&] { file.Write(picture); }), Code(FailureCode::kDiskFull),
+                        where + ", the first write");
+      report.ExpectCode(CodeOf([&] { file.Write("x"); }), Code(FailureCode::kBadFileNameOrNumber),
+                        where + ", the next write");
+      report.ExpectCode(CodeOf([&] { file.Close(); }), kNone, where + ", the close");
+      report.Expect(Slurp(mnt / "pic") == old, where + ": the old file changed");
+      std::set<std::string> names;
+      for (const auto& entry : fs::directory_iterator(mnt))
+        names.insert(entry.path().filename().string());
+      std::set<std::string> want = {"pic", "filler"};
+      if (inodesLeft) want.insert("pic too");
+      report.Expect(names == want, where + ": a temporary was left behind");
+    }
+    return report.said();
+  });
+  if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+  EXPECT_EQ(said, "");
+}
+
+// The reservation through the replaceable host calls: a file system that
+// cannot reserve is written all the same; any other refusal is the first
+// write's failure, with the old file kept.
+TEST_F(UnixHostFileTest, RefusedReservationFailsTheFirstWrite) {
+  struct Case {
+    int error;
+    int writeCode;
+  };
+  const Case cases[] = {
+      {0, kNone},
+      {EOPNOTSUPP, kNone},
+      {ENOSYS, kNone},
+      {ENOSPC, Code(FailureCode::kDiskFull)},
+      {EDQUOT, Code(FailureCode::kDiskFull)},
+      {EIO, Code(FailureCode::kDeviceIoError)},
+  };
+  const std::string old = "the old picture, longer than the new one";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    Put(dir_ / "pic", old);
+    fs::remove(dir_ / "other name");
+    fs::create_hard_link(dir_ / "pic", dir_ / "other name");
+    std::vector<off_t> asked;
+    HostCalls calls = HostCalls::Real();
+    calls.reserveBlocks = [&](int, off_t length) {
+      asked.push_back(length);
+      return c.error;
+    };
+    UnixHostFile file(calls);
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 9);
+    EXPECT_EQ(asked, std::vector<off_t>{9});
+    EXPECT_EQ(CodeOf([&] { file.Write("new "); }), c.writeCode);
+    if (c.writeCode == kNone) {
+      file.Write("pic");
+      EXPECT_EQ(Slurp(dir_ / "pic"), "new pic picture, longer than the new one")
+          << "cut only at the close";
+      file.Close();
+      EXPECT_EQ(Slurp(dir_ / "pic"), "new pic");
+    } else {
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_EQ(Slurp(dir_ / "pic"), old);
+      // With no write to report it, the close does, and cuts nothing.
+      file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 9);
+      EXPECT_EQ(CodeOf([&] { file.Close(); }), c.writeCode);
+      EXPECT_EQ(Slurp(dir_ / "pic"), old);
+    }
+  }
+}
+
+// A bind-mounted file cannot be renamed over: the finished replacement is
+// written into it in place, and the temporary is removed.
+TEST_F(UnixHostFileTest, ABindMountedFileIsWrittenInPlace) {
+  Put(dir_ / "pic", "the file under the mount");
+  Put(dir_ / "mounted", "old");
+  const std::string said = CheckInChild([&] {
+    const std::string mounts = PrivateMounts();
+    if (!mounts.empty()) return mounts;
+    if (::mount((dir_ / "mounted").c_str(), (dir_ / "pic").c_str(), nullptr, MS_BIND, nullptr) !=
+        0) {
+      return "skip: no bind mount here: "s + std::strerror(errno);
+    }
+    Report report;
+    const ino_t before = Inode(dir_ / "pic");
+    UnixHostFile file;
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 11);
+    file.Write("new picture");
+    report.Expect(Slurp(dir_ / "pic") == "old", "the old content went before the close");
+    report.ExpectCode(CodeOf([&] { file.Close(); }), kNone, "the close");
+    report.Expect(Slurp(dir_ / "pic") == "new picture", "the new content is not there");
+    report.Expect(Inode(dir_ / "pic") == before, "the file was replaced");
+    return report.said();
+  });
+  if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(Slurp(dir_ / "mounted"), "new picture");
+  EXPECT_EQ(Slurp(dir_ / "pic"), "the file under the mount");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"pic", "mounted"}));
+}
+
+// The renames the host may refuse although the file can be written, through
+// the replaceable host calls; only the in-place writing's own failure is
+// reported, once, by the close.
+TEST_F(UnixHostFileTest, ARefusedRenameFallsBackToWritingInPlace) {
+  struct Case {
+    int renameError;
+    int reserveError;
+    int closeCode;
+    bool written;
+  };
+  const Case cases[] = {
+      {EBUSY, 0, kNone, true},
+      {EXDEV, 0, kNone, true},
+      {EPERM, 0, kNone, true},
+      {EACCES, 0, kNone, true},
+      {EXDEV, ENOSPC, Code(FailureCode::kDiskFull), false},
+      {EIO, 0, Code(FailureCode::kDeviceIoError), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(std::strerror(c.renameError)) + ", then " +
+                 std::strerror(c.reserveError));
+    Put(dir_ / "pic", "the old picture");
+    const ino_t before = Inode(dir_ / "pic");
+    HostCalls calls = HostCalls::Real();
+    int renames = 0;
+    calls.rename = [&](const std::string&, const std::string&) {
+      ++renames;
+      return c.renameError;
+    };
+    calls.reserveBlocks = [&](int, off_t) { return c.reserveError; };
+    UnixHostFile file(calls);
+    file.OpenForWriting(Name("pic"), WriteMode::kReplaceSafely, 7);
+    file.Write("new pic");
+    EXPECT_EQ(Entries().size(), 2u) << "no temporary was made";
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), c.closeCode);
+    EXPECT_EQ(renames, 1);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Slurp(dir_ / "pic"), c.written ? "new pic" : "the old picture");
+    EXPECT_EQ(Inode(dir_ / "pic"), before);
+    EXPECT_EQ(Entries(), std::set<std::string>{"pic"});
+  }
+}
+
+// A FIFO held open by a reader that does not read: the write gives up with 57
+// once no byte has been taken for the stall limit, and the file is closed. A
+// reader that does read gets every byte.
+TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  // Far more than a pipe holds.
+  const std::string bytes(1 << 20, 'p');
+  struct Case {
+    const char* what;
+    bool fakeClock;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"a replaced clock", true, false},
+      {"the real clock", false, false},
+      {"a reader that reads", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t drainer = c.reads ? ::fork() : 0;
+    ASSERT_GE(drainer, 0);
+    if (c.reads && drainer == 0) {
+      std::size_t got = 0;
+      char buffer[65536];
+      pollfd ready{reader, POLLIN, 0};
+      while (got < bytes.size() && ::poll(&ready, 1, 20000) > 0) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        ::usleep(1000);
+      }
+      ::_exit(got == bytes.size() ? 0 : 1);
+    }
+    const std::string said = CheckInChild(
+        [&] {
+          HostCalls calls = HostCalls::Real();
+          if (c.fakeClock) {
+            auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+            calls.now = [now] { return *now += 1s; };
+          }
+          Report report;
+          UnixHostFile file(calls);
+          file.OpenForWriting(fifo.string(), WriteMode::kReplaceSafely,
+                              static_cast<std::int64_t>(bytes.size()));
+          const auto start = std::chrono::steady_clock::now();
+          const int code = CodeOf([&] { file.Write(bytes); });
+          const auto took = std::chrono::steady_clock::now() - start;
+          if (c.reads) {
+            report.ExpectCode(code, kNone, "the write");
+            report.ExpectCode(CodeOf([&] { file.Close(); }), kNone, "the close");
+            return report.said();
+          }
+          report.ExpectCode(code, Code(FailureCode::kDeviceIoError), "the write");
+          report.Expect(!file.IsOpen(), "the file is still open");
+          report.ExpectCode(CodeOf([&] { file.Write("x"); }),
+                            Code(FailureCode::kBadFileNameOrNumber), "the next write");
+          report.Expect(c.fakeClock || took >= kLongestStall, "gave up before the stall limit");
+          return report.said();
+        },
+        30s);
+    ::close(reader);
+    EXPECT_EQ(said, "");
+    if (c.reads) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(drainer, &status, 0), drainer);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not every byte arrived";
+    }
+  }
+}
+
+// A terminal, by its name or through a link, is closed before a byte moves.
+TEST_F(UnixHostFileTest, TerminalsAreRefused) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  fs::create_symlink(terminal, dir_ / "tty");
+  // Held open so the master reads EAGAIN, not EIO, while nothing was sent.
+  const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+
+  for (const std::string& name : {terminal, Name("tty")}) {
+    for (const Open how : {Open::kWriteInPlace, Open::kWriteReplacing, Open::kRaw, Open::kRead}) {
+      SCOPED_TRACE(name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, name); }),
+                Code(FailureCode::kPathFileAccessError));
+      EXPECT_FALSE(file_.IsOpen());
+      EXPECT_EQ(CodeOf([&] { file_.Write("\x1b]0;title\x07"); }),
+                Code(FailureCode::kBadFileNameOrNumber));
+    }
+  }
+  char got = 0;
+  EXPECT_EQ(::read(master, &got, 1), -1) << "a byte reached the terminal";
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(held);
+  ::close(master);
+}
+
+// A line with no end in sight is given up at the cap rather than read whole;
+// the file is closed, so the next lines are 52. A line just below it is kept.
+TEST_F(UnixHostFileTest, AHugeLineIsGivenUpAtTheCap) {
+  const fs::path sparse = dir_ / "sparse";
+  {
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, off_t{1} << 30) == 0;
+    ::close(fd);
+    if (!sized) GTEST_SKIP() << "this file system takes no sparse file of 1 GiB";
+  }
+  const auto readSoFar = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = -1;
+    while (io >> key >> value && key != "rchar:") {
+    }
+    return key == "rchar:" ? value : -1;
+  };
+  const std::int64_t before = readSoFar();
+  file_.OpenForReading(sparse.string());
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kOutOfStringSpace));
+  const std::int64_t read = readSoFar() - before;
+  EXPECT_FALSE(file_.IsOpen());
+  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kBadFileNameOrNumber));
+  EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
+  if (before >= 0) {
+    EXPECT_GE(read, kLongestLineRead);
+    EXPECT_LE(read, kLongestLineRead + 64 * 1024 + 4096) << "read far beyond the cap";
+  }
+
+  const std::string justBelow(static_cast<std::size_t>(kLongestLineRead) - 1, 'a');
+  Put(dir_ / "long", justBelow + "\r\nb");
+  file_.OpenForReading(Name("long"));
+  EXPECT_EQ(file_.ReadLine(), justBelow);
+  EXPECT_EQ(file_.ReadLine(), "b");
+  file_.Close();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+}
+
+// Another process's lease on the file takes it from import.
+class LeaseHolder {
+ public:
+  LeaseHolder(const fs::path& path, int type, int openFlags) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(release_[1]);
+      // The opens of the test break the lease; it is held until released.
+      ::signal(SIGIO, SIG_IGN);
+      const int fd = ::open(path.c_str(), openFlags);
+      const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, type) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &taken, 1);
+      char end = 0;
+      (void)!::read(release_[0], &end, 1);
+      ::_exit(0);
+    }
+    char taken = 'n';
+    if (pid_ > 0) (void)!::read(ready[0], &taken, 1);
+    held_ = taken == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LeaseHolder() {
+    ::close(release_[1]);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    ::close(release_[0]);
+  }
+  LeaseHolder(const LeaseHolder&) = delete;
+  LeaseHolder& operator=(const LeaseHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Under a read lease the file can still be read: import falls back to it.
+// Under a write lease every open is refused, and the first refusal's code
+// stays.
+TEST_F(UnixHostFileTest, RawAccessUnderALeaseFallsBackToReading) {
+  Put(dir_ / "read lease", "old");
+  Put(dir_ / "write lease", "old");
+  {
+    const LeaseHolder lease(dir_ / "read lease", F_RDLCK, O_RDONLY);
+    if (!lease.held()) GTEST_SKIP() << "this file system gives no leases";
+    file_.OpenForRawAccess(Name("read lease"));
+    EXPECT_EQ(file_.ReadBytes(0, 1920), "old");
+    EXPECT_EQ(CodeOf([&] { file_.Write("x"); }), Code(FailureCode::kPathFileAccessError));
+    file_.Close();
+  }
+  {
+    const LeaseHolder lease(dir_ / "write lease", F_WRLCK, O_WRONLY);
+    if (!lease.held()) GTEST_SKIP() << "this file system gives no write leases";
+    EXPECT_EQ(CodeOf([&] { file_.OpenForRawAccess(Name("write lease")); }),
+              Code(FailureCode::kPermissionDenied));
+    EXPECT_FALSE(file_.IsOpen());
+  }
+  EXPECT_EQ(Slurp(dir_ / "read lease"), "old");
+  EXPECT_EQ(Slurp(dir_ / "write lease"), "old");
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ class MemoryFile final : public glyphsmith::HostFile {
   int visualAtClose = -1;
   std::size_t largestRead = 0;
 
-  void OpenForWriting(std::string_view, glyphsmith::WriteMode) override { std::abort(); }
+  void OpenForWriting(std::string_view, glyphsmith::WriteMode, std::int64_t) override {
+    std::abort();
+  }
   void OpenForReading(std::string_view) override { std::abort(); }
   void OpenForRawAccess(std::string_view) override { open_ = true; }
   void Write(std::string_view) override { std::abort(); }

@@ -1,5 +1,6 @@
 #include "support/fake_host_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -100,11 +101,12 @@ std::string& FakeHostFile::Content() {
   return replacing_ ? replacement_ : files[name_];
 }
 
-void FakeHostFile::OpenForWriting(std::string_view name, WriteMode mode) {
+void FakeHostFile::OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) {
   Abandon();
   HostCall& call = Record(HostOp::kOpenForWriting);
   call.name = name;
   call.mode = mode;
+  call.length = length;
   InjectedFailure([] {});
   const std::string key(name);
   if (readOnly.contains(key)) Throw(FailureCode::kPathFileAccessError);
@@ -116,7 +118,7 @@ void FakeHostFile::OpenForWriting(std::string_view name, WriteMode mode) {
   // As on the host, only an existing file is replaced; a new one is made at
   // the open.
   replacing_ = mode == WriteMode::kReplaceSafely && files.contains(key);
-  if (!replacing_) files[key].clear();
+  files[key];
 }
 
 void FakeHostFile::OpenForReading(std::string_view name) {
@@ -151,7 +153,13 @@ void FakeHostFile::Write(std::string_view bytes) {
   InjectedFailure([this] { Abandon(); });
   if (!open_ || use_ == Use::kLines) Throw(FailureCode::kBadFileNameOrNumber);
   if (!mayWrite_) Throw(FailureCode::kPathFileAccessError);
-  Content() += bytes;
+  if (replacing_ || use_ == Use::kRaw) {
+    Content() += bytes;
+    return;
+  }
+  std::string& content = Content();
+  content.replace(written_, std::min(bytes.size(), content.size() - written_), bytes);
+  written_ += bytes.size();
 }
 
 std::string FakeHostFile::ReadLine() {
@@ -200,7 +208,11 @@ void FakeHostFile::Close() {
   Record(HostOp::kClose);
   if (!open_) return;
   InjectedFailure([this] { Abandon(); });
-  if (replacing_) files[name_] = std::move(replacement_);
+  if (replacing_) {
+    files[name_] = std::move(replacement_);
+  } else if (use_ == Use::kWrite) {
+    files[name_].resize(written_);
+  }
   Abandon();
 }
 
@@ -208,6 +220,7 @@ void FakeHostFile::Abandon() noexcept {
   open_ = false;
   replacing_ = false;
   replacement_.clear();
+  written_ = 0;
   name_.clear();
   lines_ = PictureReader{};
 }

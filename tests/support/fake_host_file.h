@@ -30,6 +30,7 @@ struct HostCall {
   HostOp op = HostOp::kOpenForWriting;
   std::string name;                      // the opens
   WriteMode mode = WriteMode::kInPlace;  // OpenForWriting
+  std::int64_t length = 0;               // OpenForWriting
   std::string bytes;        // Write: the bytes given; ReadLine, ReadBytes: the bytes returned
   std::int64_t offset = 0;  // ReadBytes
   std::size_t count = 0;    // ReadBytes
@@ -41,6 +42,8 @@ struct HostCall {
 // told to fail with any code; the failure then has the effect a real one has:
 // a failed open leaves nothing open, a failed write or close leaves the file
 // closed (and a safe replacement dropped), any other failure leaves it open.
+// A file written in place is written over from its start and cut to what was
+// written at the close, as on the host.
 class FakeHostFile final : public HostFile {
  public:
   // The host's files: name to content.
@@ -60,7 +63,7 @@ class FakeHostFile final : public HostFile {
   // "Write 1920 bytes -> 61", "Close".
   std::vector<std::string> CallLog() const;
 
-  void OpenForWriting(std::string_view name, WriteMode mode) override;
+  void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) override;
   void OpenForReading(std::string_view name) override;
   void OpenForRawAccess(std::string_view name) override;
   void Write(std::string_view bytes) override;
@@ -93,6 +96,8 @@ class FakeHostFile final : public HostFile {
   // kReplaceSafely: what the file will hold after a successful close.
   bool replacing_ = false;
   std::string replacement_;
+  // Writing in place: the bytes written so far.
+  std::size_t written_ = 0;
   PictureReader lines_;
 };
 
