@@ -1,5 +1,7 @@
 #include "editor/undo_history.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -20,6 +22,14 @@ bool SameLengths(const Canvas& a, const Canvas& b) {
   return a.glyphs.size() == b.glyphs.size() && a.foreCodes.size() == b.foreCodes.size() &&
          a.backCodes.size() == b.backCodes.size() && a.glyphs.size() == a.foreCodes.size() &&
          a.glyphs.size() == a.backCodes.size();
+}
+
+constexpr std::size_t kBlock = 64;
+
+bool BlockDiffers(const Canvas& a, const Canvas& b, std::size_t start, std::size_t length) {
+  return std::memcmp(a.glyphs.data() + start, b.glyphs.data() + start, length) != 0 ||
+         std::memcmp(a.foreCodes.data() + start, b.foreCodes.data() + start, length) != 0 ||
+         std::memcmp(a.backCodes.data() + start, b.backCodes.data() + start, length) != 0;
 }
 
 std::size_t LayerBytes(const Canvas& canvas) {
@@ -64,11 +74,17 @@ bool UndoHistory::TakeStep(const Canvas& canvas) {
     step.bytes =
         sizeof(WholeLayers) + LayerBytes(step.whole->before) + LayerBytes(step.whole->after);
   } else {
+    // Most keys change one cell: whole blocks are compared first, and only a
+    // block that differs is looked at cell by cell.
     const std::size_t cells = canvas.glyphs.size();
-    for (std::size_t i = 0; i < cells; ++i) {
-      const CellCodes before{shadow_.glyphs[i], shadow_.foreCodes[i], shadow_.backCodes[i]};
-      const CellCodes after{canvas.glyphs[i], canvas.foreCodes[i], canvas.backCodes[i]};
-      if (before != after) step.cells.push_back({static_cast<std::uint32_t>(i), before, after});
+    for (std::size_t start = 0; start < cells; start += kBlock) {
+      const std::size_t end = std::min(cells, start + kBlock);
+      if (!BlockDiffers(canvas, shadow_, start, end - start)) continue;
+      for (std::size_t i = start; i < end; ++i) {
+        const CellCodes before{shadow_.glyphs[i], shadow_.foreCodes[i], shadow_.backCodes[i]};
+        const CellCodes after{canvas.glyphs[i], canvas.foreCodes[i], canvas.backCodes[i]};
+        if (before != after) step.cells.push_back({static_cast<std::uint32_t>(i), before, after});
+      }
     }
     step.cells.shrink_to_fit();
     step.bytes = step.cells.capacity() * sizeof(CellChange);
