@@ -86,8 +86,8 @@ void RunMainLoop(Editor& editor) {
 }
 
 // The undo keys are the main loop's, not the dispatcher's: inside a prompt, a
-// dialog or the error bar they mean what any other key means there, and a key
-// that takes an error bar away in the middle of a dispatch is never one.
+// dialog or the error bar they mean what any other key means there, and one
+// that takes an error bar away in the middle of a dispatch undoes nothing.
 void HandleKey(Editor& editor) {
   const std::string& key = editor.state.lastKey;
   if (key == console::keys::kAltZ || key == console::keys::kAltBackspace) {
