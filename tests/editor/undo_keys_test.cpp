@@ -274,6 +274,26 @@ TEST_F(UndoKeysTest, ANewChangeAfterAnUndoEndsWhatCouldBeRedone) {
   EXPECT_EQ(StoredGlyph(1, 2), ' ');
 }
 
+// The error bar of a failed save taken away with Alt+Z: the save goes on with
+// that key, which matches nothing there, and nothing is undone.
+TEST_F(UndoKeysTest, AnUndoKeyThatTakesAnErrorBarAwayUndoesNothing) {
+  MoveTo(2, 2);
+  Key("r");
+  host_.FailNext(HostOp::kOpenForWriting, FailureCode::kPathNotFound);
+  const auto record = failures_.onFailure;
+  failures_.onFailure = [&] {
+    record();
+    state().lastKey = kAltZ;
+  };
+  Command("s", "nowhere/pic");
+  ExpectFailures({76, 52, 52, 52});
+  EXPECT_EQ(StoredGlyph(2, 2), 219);
+  EXPECT_EQ(editor_.history.undoSteps(), 1u);
+  failures_.onFailure = record;
+  Undo();
+  EXPECT_EQ(StoredGlyph(2, 2), ' ');
+}
+
 // A glyph that the console takes as a control code (a line feed the import
 // put in column 80) is drawn as a load of the same layers draws it.
 TEST_F(UndoKeysTest, ThePictureIsDrawnAsALoadDrawsIt) {
