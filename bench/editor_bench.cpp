@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_names.h"
 #include "console/terminal.h"
 #include "editor/canvas.h"
 #include "editor/editor.h"
+#include "editor/editor_session.h"
 #include "editor/key_dispatcher.h"
 #include "editor/status_line.h"
 #include "terminal/frame_renderer.h"
@@ -100,6 +102,45 @@ void BM_DispatchStamp(benchmark::State& state) {
   benchmark::DoNotOptimize(bench.editor.state.canvas.glyphs.data());
 }
 BENCHMARK(BM_DispatchStamp);
+
+// A stamp as the main loop handles it, the undo history taking its step: the
+// stamps alternate between two glyphs so that every key changes the cell, and
+// the history runs full and drops its oldest steps as it goes.
+void BM_HandleStampKey(benchmark::State& state) {
+  BenchEditor bench;
+  bench.editor.history.Start(bench.editor.state.canvas);
+  const std::string stamps[2] = {"a", "q"};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    bench.editor.state.lastKey = stamps[next];
+    next ^= 1;
+    bench.console.MoveCursor(12, 40);
+    HandleKey(bench.editor);
+  }
+  benchmark::DoNotOptimize(bench.editor.state.canvas.glyphs.data());
+  state.counters["steps_kept"] = static_cast<double>(bench.editor.history.undoSteps());
+}
+BENCHMARK(BM_HandleStampKey);
+
+// Undo and redo of one stamp, each redrawing the whole picture as a load does.
+void BM_UndoRedoStamp(benchmark::State& state) {
+  BenchEditor bench;
+  FillVariedPicture(bench.editor.state.canvas);
+  bench.editor.history.Start(bench.editor.state.canvas);
+  bench.editor.state.lastKey = "a";
+  bench.console.MoveCursor(12, 40);
+  HandleKey(bench.editor);
+  const std::string keys[2] = {std::string(console::keys::kAltZ),
+                               std::string(console::keys::kAltY)};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    bench.editor.state.lastKey = keys[next];
+    next ^= 1;
+    HandleKey(bench.editor);
+  }
+  benchmark::DoNotOptimize(bench.console.CellChar(12, 40));
+}
+BENCHMARK(BM_UndoRedoStamp);
 
 // The redraw of a whole varied picture that load and import make.
 void BM_DrawCanvasVaried(benchmark::State& state) {

@@ -13,6 +13,10 @@ inline constexpr std::string_view kRight{"\0M", 2};
 inline constexpr std::string_view kEnter = "\r";
 inline constexpr std::string_view kEsc = "\x1b";
 inline constexpr std::string_view kBackspace = "\b";
+// Undo is Alt+Z or Alt+Backspace (the PC's own undo key), redo Alt+Y.
+inline constexpr std::string_view kAltZ{"\0\x2c", 2};
+inline constexpr std::string_view kAltBackspace{"\0\x0e", 2};
+inline constexpr std::string_view kAltY{"\0\x15", 2};
 
 // Scan codes of the function keys. F1-F10 run on from F1's code in each of
 // the four forms (alone, Shift, Ctrl, Alt); F11 and F12 stand apart.

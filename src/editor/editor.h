@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
+#include "editor/undo_history.h"
 
 namespace glyphsmith {
 
@@ -34,6 +35,8 @@ struct Editor {
   EditorState state;
   // Empty entries match no key.
   FileCommands fileCommands;
+  // What the keys of the main loop did to the canvas.
+  UndoHistory history;
 };
 
 // Where the cursor stands, as CursorRow and CursorCol report it.

@@ -1,9 +1,11 @@
 #include "editor/editor_session.h"
 
+#include "console/key_names.h"
 #include "console/screen_pages.h"
 #include "editor/canvas.h"
 #include "editor/key_dispatcher.h"
 #include "editor/status_line.h"
+#include "editor/undo_commands.h"
 #include "errors/step.h"
 
 namespace glyphsmith {
@@ -70,6 +72,7 @@ void StartEditor(Editor& editor, EditorWiring wiring) {
 void RunMainLoop(Editor& editor) {
   console::Console& con = editor.console;
   EditorState& st = editor.state;
+  RunStep([&] { editor.history.Start(st.canvas); });
   for (;;) {
     // 1. The only point where F1-F4 open their dialogs.
     RunStep([&] { con.ServiceKeyTraps(); });
@@ -77,9 +80,26 @@ void RunMainLoop(Editor& editor) {
     RunStep([&] { st.lastKey = con.PollKey(); });
     // 3.
     RunStep([&] {
-      if (!st.lastKey.empty()) DispatchKey(editor);
+      if (!st.lastKey.empty()) HandleKey(editor);
     });
   }
+}
+
+// The undo keys are the main loop's, not the dispatcher's: inside a prompt, a
+// dialog or the error bar they mean what any other key means there, and one
+// that takes an error bar away in the middle of a dispatch undoes nothing.
+void HandleKey(Editor& editor) {
+  const std::string& key = editor.state.lastKey;
+  if (key == console::keys::kAltZ || key == console::keys::kAltBackspace) {
+    UndoStep(editor);
+    return;
+  }
+  if (key == console::keys::kAltY) {
+    RedoStep(editor);
+    return;
+  }
+  DispatchKey(editor);
+  RunStep([&] { editor.history.TakeStep(editor.state.canvas); });
 }
 
 }  // namespace glyphsmith

@@ -21,7 +21,12 @@ struct EditorWiring {
 
 // The start-up sequence; returns when the editor is ready.
 void StartEditor(Editor& editor, EditorWiring wiring);
-// Polls and dispatches keys for ever; the program ends by ProgramEnd.
+// Polls and dispatches keys for ever; the program ends by ProgramEnd. The
+// undo history starts from the picture the loop begins with.
 [[noreturn]] void RunMainLoop(Editor& editor);
+// The main loop's handling of the key in editor.state.lastKey: the undo and
+// redo keys act here, every other key goes to the dispatcher, and what it did
+// to the canvas becomes one step of the undo history.
+void HandleKey(Editor& editor);
 
 }  // namespace glyphsmith

@@ -200,23 +200,27 @@ void ToggleBlink(Editor& editor) {
 
 // The file commands: save "s", export "x", load "l", import "i". Each is
 // tested in turn on lastKey as it stands then, so a command whose last error
-// bar was taken away with "l" goes on into the load.
+// bar was taken away with "l" goes on into the load. A load and an import
+// replace the layers whole, and the undo history is told so.
 struct FileCommandKey {
   char key;
   FileCommand FileCommands::*run;
+  bool replacesPicture;
 };
 constexpr std::array<FileCommandKey, 4> kFileCommands = {{
-    {'s', &FileCommands::save},
-    {'x', &FileCommands::exportText},
-    {'l', &FileCommands::load},
-    {'i', &FileCommands::import},
+    {'s', &FileCommands::save, false},
+    {'x', &FileCommands::exportText, false},
+    {'l', &FileCommands::load, true},
+    {'i', &FileCommands::import, true},
 }};
 
 void RunFileCommand(Editor& editor) {
   for (const FileCommandKey& command : kFileCommands) {
     RunStep([&] {
       const FileCommand& run = editor.fileCommands.*command.run;
-      if (run && LowerKeyIs(editor.state.lastKey, command.key)) run(editor);
+      if (!run || !LowerKeyIs(editor.state.lastKey, command.key)) return;
+      if (command.replacesPicture) editor.history.NoteWholePicture();
+      run(editor);
     });
   }
 }

@@ -270,6 +270,15 @@ struct LetterRow {
 
 constexpr LetterRow kLetterRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
 
+// Alt with a key that types a control byte: Backspace, which terminals send as
+// DEL or as BS.
+struct AltControlKey {
+  char byte;
+  std::uint8_t code;
+};
+
+constexpr AltControlKey kAltControlKeys[] = {{'\x7f', 14}, {'\b', 14}};
+
 }  // namespace
 
 std::string ExtendedKey(std::uint8_t scanCode) {
@@ -296,6 +305,9 @@ std::string AltKeyOf(char c) {
     return ExtendedKey(static_cast<std::uint8_t>(console::keys::kF1Scan + (c - '1')));
   if (c >= '5' && c <= '9') return ExtendedKey(static_cast<std::uint8_t>(124 + (c - '5')));
   if (c == '0') return ExtendedKey(129);
+  for (const AltControlKey& key : kAltControlKeys) {
+    if (c == key.byte) return ExtendedKey(key.code);
+  }
   const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   for (const LetterRow& row : kLetterRows) {
     const std::size_t at = row.letters.find(upper);

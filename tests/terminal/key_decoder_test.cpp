@@ -236,11 +236,26 @@ TEST(KeyDecoderTest, EscWithAKeyIsAlt) {
       {"\x1b"
        "0",
        false, kKey, Ext(129), 2},
+      // Alt+Z and Alt+Y, the undo and redo keys, with or without Shift.
+      {"\x1b"
+       "Z",
+       false, kKey, Ext(44), 2},
+      {"\x1b"
+       "y",
+       false, kKey, Ext(21), 2},
+      {"\x1b"
+       "Y",
+       false, kKey, Ext(21), 2},
+      // Alt+Backspace, whether Backspace sends DEL or BS; never Esc and a Backspace.
+      {"\x1b\x7f", false, kKey, Ext(14), 2},
+      {"\x1b\b", false, kKey, Ext(14), 2},
+      {"\x1b\x7f"
+       "a",
+       false, kKey, Ext(14), 2},
       // Alt with a key the PC gives no Alt form: the pair goes as a press, never an Esc.
       {"\x1b!", false, kPress, "", 2},
       {"\x1b ", false, kPress, "", 2},
       {"\x1b\r", false, kPress, "", 2},
-      {"\x1b\x7f", false, kPress, "", 2},
       {"\x1b\x01", false, kPress, "", 2},
       {"\x1b\xc3\xa9", false, kPress, "", 3},
       {"\x1b\xc3", false, kPartial, "", 0},
