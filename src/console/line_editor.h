@@ -4,11 +4,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/line_buffer.h"
 
 namespace glyphsmith::console {
-
-// The longest text ReadLine returns; a byte beyond it is refused with a beep.
-inline constexpr std::size_t kMaxLineLength = 255;
 
 // Writes the prompt at the cursor in the current colours and lets the user
 // type and edit one line after it; returns the text when Enter is pressed
