@@ -98,7 +98,11 @@ void CellReader::ReadRuns() {
   std::size_t col = 0;
   while (row < height) {
     const std::size_t runAt = at_;
-    if (at_ >= bytes_.size()) {
+    // A counter needs bytes after it, so a last byte 26 is the end-of-file
+    // mark before a SAUCE record, not a run.
+    const bool atEnd =
+        at_ >= bytes_.size() || (at_ + 1 == bytes_.size() && bytes_[at_] == kEndOfFile);
+    if (atEnd) {
       throw FormatError("the cells end early, at offset " + std::to_string(at_) + ": row " +
                         std::to_string(row + 1) + " of " + std::to_string(height) +
                         " is not complete");
