@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "console/cp437.h"
@@ -95,10 +96,12 @@ TEST_F(HtmlWriterTest, TidyFindsNoErrors) {
   if (::access("/usr/bin/tidy", X_OK) != 0) GTEST_SKIP() << "tidy is not installed (Debian: tidy)";
   const std::string page = Save("p.html", WriteHtml(Sampler(), "A <cat>"));
   const std::string report = (dir_ / "tidy.txt").string();
-  const std::string command = "tidy -q -e '" + page + "' >'" + report + "' 2>&1";
+  const std::string command = "/usr/bin/tidy -q -e '" + page + "' >'" + report + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream in(report);
-  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream saidStream;
+  saidStream << in.rdbuf();
+  const std::string said = saidStream.str();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << said;
   EXPECT_EQ(said, "");
