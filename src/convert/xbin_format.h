@@ -38,7 +38,6 @@ enum class XBinRun : std::uint8_t {
   kOneAttribute = 2,  // one attribute, then n characters
   kOnePair = 3,       // one pair, for all n cells
 };
-inline constexpr int kXBinMaxRun = 64;
 
 struct XBinHeader {
   std::uint16_t width = 0;
