@@ -100,4 +100,18 @@ for page in glyphsmith glyphsmith-convert; do
   fi
 done
 
+# Every command the installed program lists has its example in --help and in
+# the manual page's EXAMPLES.
+timeout 10 "$root/bin/glyphsmith-convert" --help </dev/null >"$out" 2>&1
+LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/glyphsmith-convert.1" 2>/dev/null |
+  sed -n '/^EXAMPLES/,/^SEE ALSO/p' >"$stage/examples"
+commands=$(sed -n '/^Commands:/,/^$/p' "$out" | awk 'NR > 1 && NF > 0 { print $1 }')
+[ -n "$commands" ] || fail "glyphsmith-convert --help lists no commands"
+for command in $commands; do
+  grep -q "^  glyphsmith-convert $command " "$out" ||
+    fail "glyphsmith-convert --help has no example of $command"
+  grep -q "glyphsmith-convert $command " "$stage/examples" ||
+    fail "glyphsmith-convert(1) has no example of $command"
+done
+
 echo "check-install: OK ($(printf '%s\n' "$expected" | wc -l) files under $PREFIX)"

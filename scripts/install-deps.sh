@@ -5,6 +5,9 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ make libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev clang clang-format libclang-rt-14-dev libansilove-dev libpng-dev man-db groff-base strace"
+# Only the tests use these: a real browser draws the web page glyphsmith-convert
+# writes, and tidy checks its HTML.
+PACKAGES="$PACKAGES chromium tidy"
 
 missing=""
 for p in $PACKAGES; do

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "convert/picture_cells.h"
+#include "convert/sauce_record.h"
 
 namespace glyphsmith::convert {
 
 // The SAUCE text of an ANSI-art file, in code page 437; each is cut to its
 // field (35, 20 and 20 bytes).
-struct AnsiArtCredits {
-  std::string title;
-  std::string author;
-  std::string group;
-  std::string date;  // CCYYMMDD
-};
+using AnsiArtCredits = SauceCredits;
 
 struct AnsiArtFile {
   std::string bytes;

@@ -7,17 +7,23 @@
 #include <optional>
 #include <span>
 
+#include "console/utf8.h"
 #include "convert/ansi_reader.h"
 #include "convert/ansi_writer.h"
+#include "convert/bin_format.h"
 #include "convert/command_line.h"
 #include "convert/convert_failure.h"
 #include "convert/cp437_text.h"
+#include "convert/file_info.h"
+#include "convert/format_error.h"
+#include "convert/html_writer.h"
 #include "convert/input_file.h"
 #include "convert/output_file.h"
 #include "convert/picture_loading.h"
 #include "convert/png_renderer.h"
 #include "convert/sauce_record.h"
 #include "convert/terminal_text.h"
+#include "convert/xbin_format.h"
 
 namespace glyphsmith::convert {
 
@@ -39,8 +45,26 @@ Commands:
   to-ans PICTURE OUT.ans    write the picture as ANSI art with a SAUCE record
   from-ans IN.ans OUT       read ANSI art into a picture file
   to-png PICTURE OUT.png    draw the picture as a PNG image
+  to-bin PICTURE OUT.bin    write the picture as .bin with a SAUCE record
+  from-bin IN.bin OUT       read a .bin file into a picture file
+  to-xbin PICTURE OUT.xb    write the picture as XBin with a SAUCE record
+  from-xbin IN.xb OUT       read an XBin file into a picture file
+  to-html PICTURE OUT.html  write the picture as a self-contained web page
+  info FILE                 tell what a file is, its size and its SAUCE record
 
 'glyphsmith-convert COMMAND --help' describes a command and its options.
+
+Examples:
+  glyphsmith-convert show cat.pic | less -R
+  glyphsmith-convert to-ans --title Cat --author me cat.pic cat.ans
+  glyphsmith-convert from-ans cat.ans cat.pic
+  glyphsmith-convert to-png --scale 2 cat.pic cat.png
+  glyphsmith-convert to-bin --title Cat cat.pic cat.bin
+  glyphsmith-convert from-bin cat.bin cat.pic
+  glyphsmith-convert to-xbin --group "Cat club" cat.pic cat.xb
+  glyphsmith-convert from-xbin cat.xb cat.pic
+  glyphsmith-convert to-html --title "A cat" cat.pic cat.html
+  glyphsmith-convert info cat.xb
 
   --help      show this help and exit
   --version   show the version and exit
@@ -132,6 +156,97 @@ glyph, the control codes too. Blinking cells are drawn steady.
   --help      show this help and exit
 )";
 
+constexpr std::string_view kToBinHelp =
+    R"(Usage: glyphsmith-convert to-bin [--title TEXT] [--author TEXT] [--group TEXT] PICTURE OUT.bin
+
+Writes the picture as a .bin file: the character and attribute byte of each
+cell, row after row (3840 bytes), then the end-of-file byte 26 and a SAUCE
+record (BinaryText, FileType 40 for 80 columns, today's date, font "IBM VGA",
+no flags, so attribute bit 7 is blink). An attribute is foreground (0-15) +
+16 x background, plus 128 for a blinking foreground.
+
+  --title TEXT    the SAUCE title, at most 35 characters
+  --author TEXT   the SAUCE author, at most 20 characters
+  --group TEXT    the SAUCE group, at most 20 characters
+  --help          show this help and exit
+
+TEXT is UTF-8 in which every character has a code page 437 form; it is stored
+in code page 437, padded with blanks.
+)";
+
+constexpr std::string_view kFromBinHelp = R"(Usage: glyphsmith-convert from-bin IN.bin OUT
+
+Reads a .bin file (character and attribute pairs, row after row, no header)
+into a picture file in the editor's own format (5766 bytes). A SAUCE record
+of BinaryText gives the width (2 x FileType) and the iCE-colour flag, with
+which attribute bit 7 selects a bright background instead of blink; the
+cells end where the record begins, so a byte 26 among them is a cell. Without
+a record the file is 80 columns wide and all of it is cells.
+
+A picture has 80 x 24 cells and backgrounds 0-7: columns and rows beyond are
+cut, missing ones are left blank, and a bright background is shown on its
+dark form (8-15 as 0-7), each with a warning.
+
+  --help   show this help and exit
+)";
+
+constexpr std::string_view kToXBinHelp =
+    R"(Usage: glyphsmith-convert to-xbin [--title TEXT] [--author TEXT] [--group TEXT] PICTURE OUT.xb
+
+Writes the picture as an XBin file: the header (80 x 24 cells, font height
+16, no palette, no font, not compressed, blink being blink) and the character
+and attribute byte of each cell (3851 bytes), then the end-of-file byte 26
+and a SAUCE record (XBin, 80 x 24, today's date).
+
+  --title TEXT    the SAUCE title, at most 35 characters
+  --author TEXT   the SAUCE author, at most 20 characters
+  --group TEXT    the SAUCE group, at most 20 characters
+  --help          show this help and exit
+
+TEXT is UTF-8 in which every character has a code page 437 form; it is stored
+in code page 437, padded with blanks.
+)";
+
+constexpr std::string_view kFromXBinHelp = R"(Usage: glyphsmith-convert from-xbin IN.xb OUT
+
+Reads an XBin file into a picture file in the editor's own format (5766
+bytes): compressed or not, with or without its own palette and font, in
+blink or non-blink (iCE colour) mode, with 256 or 512 characters.
+
+A picture has 80 x 24 cells, the PC's palette, code page 437 and backgrounds
+0-7, so a warning says what was left out: a palette or font of the file's
+own (ignored), columns and rows beyond 80 x 24 (cut) or missing (left blank),
+bright backgrounds (shown on their dark form), and in 512-character mode
+attribute bit 3 (dropped: the glyph is the character byte). A file that ends
+early or holds a run that crosses a row end is refused, naming the offset.
+
+  --help   show this help and exit
+)";
+
+constexpr std::string_view kToHtmlHelp =
+    R"(Usage: glyphsmith-convert to-html [--title TEXT] PICTURE OUT.html
+
+Writes the picture as one self-contained HTML5 page, which fetches nothing:
+the 24 x 80 cells as text in a fixed monospace grid, each glyph in UTF-8 as
+"show" prints it, in the PC's 16 colours. The text can be selected and copied
+as the picture's characters. Blinking cells blink by a CSS animation, except
+for readers who ask for reduced motion.
+
+  --title TEXT   the page's title (UTF-8; "Glyphsmith picture" if not given)
+  --help         show this help and exit
+)";
+
+constexpr std::string_view kInfoHelp = R"(Usage: glyphsmith-convert info FILE
+
+Tells what FILE is, known in this order by: an XBin header; the DataType of a
+SAUCE record (1 ANSI art, 5 .bin, 6 XBin); the shape of a picture file as the
+editor saves it; the extension (.ans, .asc, .bin). Then its size in cells and
+in bytes and every field of its SAUCE record, with the comment lines. Text
+from the file is shown through the code page 437 table.
+
+  --help   show this help and exit
+)";
+
 struct Streams {
   std::ostream& out;
   std::ostream& err;
@@ -210,6 +325,87 @@ int RunFromAns(const ParsedArgs& args, const Streams& io) {
   return kStatusDone;
 }
 
+SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
+  return {CreditText(args, "--title", kSauceTitleLength),
+          CreditText(args, "--author", kSauceAuthorLength),
+          CreditText(args, "--group", kSauceGroupLength), std::string(io.today)};
+}
+
+// The whole of an art file, and the reader's complaint about it with the
+// file's name.
+template <typename Reader>
+auto ReadArtFile(const std::string& path, Reader read) {
+  const std::string bytes = ReadWholeFile(path, kMaxAnsiFile);
+  try {
+    return read(bytes);
+  } catch (const FormatError& error) {
+    throw ConvertFailure(path + ": " + error.what());
+  }
+}
+
+int RunToBin(const ParsedArgs& args, const Streams& io) {
+  const SauceCredits credits = CreditsOption(args, io);
+  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
+  ReplaceFile(args.operands[1], WriteBin(picture.cells, credits));
+  return kStatusDone;
+}
+
+int RunFromBin(const ParsedArgs& args, const Streams& io) {
+  const std::string& source = args.operands[0];
+  const BinArt bin = ReadArtFile(source, ReadBin);
+  for (const std::string& warning : BinArtWarnings(bin))
+    io.Warn(source + ": " + warning);
+  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(bin.art.cells)));
+  return kStatusDone;
+}
+
+int RunToXBin(const ParsedArgs& args, const Streams& io) {
+  const SauceCredits credits = CreditsOption(args, io);
+  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
+  ReplaceFile(args.operands[1], WriteXBin(picture.cells, credits));
+  return kStatusDone;
+}
+
+int RunFromXBin(const ParsedArgs& args, const Streams& io) {
+  const std::string& source = args.operands[0];
+  const XBinArt xbin = ReadArtFile(source, ReadXBin);
+  for (const std::string& warning : XBinWarnings(xbin))
+    io.Warn(source + ": " + warning);
+  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(xbin.art.cells)));
+  return kStatusDone;
+}
+
+// The page title: any UTF-8 text but controls, which HTML does not allow.
+std::string HtmlTitle(const ParsedArgs& args) {
+  const auto found = args.options.find("--title");
+  if (found == args.options.end()) return "Glyphsmith picture";
+  std::string_view text = found->second;
+  while (!text.empty()) {
+    const console::Utf8 ch = console::DecodeUtf8(text);
+    if (ch.status != console::Utf8Status::kValid || ch.codePoint < 0x20 ||
+        (ch.codePoint >= 0x7F && ch.codePoint < 0xA0)) {
+      throw UsageError("--title: the text must be UTF-8 without control characters");
+    }
+    text.remove_prefix(ch.length);
+  }
+  return found->second;
+}
+
+int RunToHtml(const ParsedArgs& args, const Streams& io) {
+  const std::string title = HtmlTitle(args);
+  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
+  ReplaceFile(args.operands[1], WriteHtml(picture.cells, title));
+  return kStatusDone;
+}
+
+int RunInfo(const ParsedArgs& args, const Streams& io) {
+  const std::string& path = args.operands[0];
+  io.out << FileInfoText(DescribeFile(path, ReadWholeFile(path, kMaxAnsiFile)));
+  io.out.flush();
+  if (!io.out) throw ConvertFailure("standard output: write error");
+  return kStatusDone;
+}
+
 int ScaleOption(const ParsedArgs& args) {
   const auto found = args.options.find("--scale");
   if (found == args.options.end()) return 1;
@@ -243,12 +439,21 @@ constexpr std::array<OptionRule, 1> kShowOptions = {{{"--no-color", false}}};
 constexpr std::array<OptionRule, 3> kToAnsOptions = {
     {{"--title", true}, {"--author", true}, {"--group", true}}};
 constexpr std::array<OptionRule, 2> kToPngOptions = {{{"--scale", true}, {"--9px", false}}};
+// The SAUCE credits every writer of a record takes.
+constexpr const auto& kCreditOptions = kToAnsOptions;
+constexpr std::array<OptionRule, 1> kToHtmlOptions = {{{"--title", true}}};
 
-const std::array<Command, 4> kCommands = {{
+const std::array<Command, 10> kCommands = {{
     {"show", kShowHelp, true, kShowOptions, 1, RunShow},
     {"to-ans", kToAnsHelp, true, kToAnsOptions, 2, RunToAns},
     {"from-ans", kFromAnsHelp, false, {}, 2, RunFromAns},
     {"to-png", kToPngHelp, true, kToPngOptions, 2, RunToPng},
+    {"to-bin", kToBinHelp, true, kCreditOptions, 2, RunToBin},
+    {"from-bin", kFromBinHelp, false, {}, 2, RunFromBin},
+    {"to-xbin", kToXBinHelp, true, kCreditOptions, 2, RunToXBin},
+    {"from-xbin", kFromXBinHelp, false, {}, 2, RunFromXBin},
+    {"to-html", kToHtmlHelp, true, kToHtmlOptions, 2, RunToHtml},
+    {"info", kInfoHelp, false, {}, 1, RunInfo},
 }};
 
 int RunCommand(const Command& command, std::span<const std::string> rest, const Streams& io) {

@@ -74,6 +74,15 @@ std::string SauceBytes(const SauceRecord& record) {
   return out;
 }
 
+SauceRecord CreditedSauce(const SauceCredits& credits) {
+  SauceRecord record;
+  record.title = credits.title;
+  record.author = credits.author;
+  record.group = credits.group;
+  record.date = credits.date;
+  return record;
+}
+
 std::optional<FoundSauce> FindSauce(std::string_view file) {
   if (file.size() < kSauceLength) return std::nullopt;
   const std::size_t at = file.size() - kSauceLength;
@@ -102,6 +111,11 @@ std::optional<FoundSauce> FindSauce(std::string_view file) {
   const std::size_t block = kCommentId.size() + kCommentLineLength * r.comments;
   if (r.comments > 0 && block <= at && file.substr(at - block).starts_with(kCommentId)) {
     found.artLength = at - block;
+    for (std::size_t line = 0; line < r.comments; ++line) {
+      found.commentLines.push_back(
+          TextAt(file, found.artLength + kCommentId.size() + line * kCommentLineLength,
+                 kCommentLineLength));
+    }
   }
   return found;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glyphsmith::convert {
 
@@ -22,6 +23,9 @@ inline constexpr std::uint8_t kSauceCharacterData = 1;
 inline constexpr std::uint8_t kSauceAnsiFile = 1;
 // ANSiFlags bit 0: the blink attribute selects bright backgrounds (iCE colours).
 inline constexpr std::uint8_t kSauceIceColours = 1;
+// DataType 5, BinaryText, whose FileType is half the width; DataType 6, XBin.
+inline constexpr std::uint8_t kSauceBinaryText = 5;
+inline constexpr std::uint8_t kSauceXBin = 6;
 
 struct SauceRecord {
   // Code page 437 text; title, author and group are padded with blanks, the
@@ -45,10 +49,24 @@ struct SauceRecord {
 // The 128 bytes of the record. Text longer than its field is cut to it.
 std::string SauceBytes(const SauceRecord& record);
 
+// What a writer credits in its record, in code page 437.
+struct SauceCredits {
+  std::string title;
+  std::string author;
+  std::string group;
+  std::string date;  // CCYYMMDD
+};
+
+// A record holding the credits; the rest as SauceRecord starts it.
+SauceRecord CreditedSauce(const SauceCredits& credits);
+
 // A file's SAUCE record and where the art before it ends.
 struct FoundSauce {
   SauceRecord record;
   std::size_t artLength = 0;  // bytes before the record and its comment block
+  // The comment block's lines, without their padding; empty when the record
+  // counts lines the file does not hold.
+  std::vector<std::string> commentLines;
 };
 
 // The record in the last 128 bytes of `file`, if they start with "SAUCE".

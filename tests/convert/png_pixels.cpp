@@ -40,19 +40,23 @@ PngSize PngHeaderSize(std::string_view png) {
   return {word(16), word(20)};
 }
 
-std::string RenderAnsiWithAnsilove(std::string_view ansi) {
+namespace {
+
+using Loader = int (*)(ansilove_ctx*, ansilove_options*);
+
+std::string RenderWithAnsilove(std::string_view file, Loader loader) {
   ansilove_ctx ctx{};
   ansilove_options options{};
   if (ansilove_init(&ctx, &options) != 0) return "";
   std::uint8_t* const unmapped = ctx.buffer;
-  std::vector<std::uint8_t> bytes(ansi.begin(), ansi.end());
+  std::vector<std::uint8_t> bytes(file.begin(), file.end());
   ctx.buffer = bytes.data();
   ctx.length = bytes.size();
   options.columns = 80;
   options.font = ANSILOVE_FONT_CP437;
   options.bits = 8;
   std::string png;
-  if (ansilove_ansi(&ctx, &options) == 0 && ctx.png.buffer != nullptr) {
+  if (loader(&ctx, &options) == 0 && ctx.png.buffer != nullptr) {
     png.assign(reinterpret_cast<const char*>(ctx.png.buffer),
                static_cast<std::size_t>(ctx.png.length));
   }
@@ -60,6 +64,16 @@ std::string RenderAnsiWithAnsilove(std::string_view ansi) {
   ctx.maplen = 0;
   ansilove_clean(&ctx);
   return png;
+}
+
+}  // namespace
+
+std::string RenderAnsiWithAnsilove(std::string_view ansi) {
+  return RenderWithAnsilove(ansi, ansilove_ansi);
+}
+
+std::string RenderXBinWithAnsilove(std::string_view xbin) {
+  return RenderWithAnsilove(xbin, ansilove_xbin);
 }
 
 }  // namespace glyphsmith::convert

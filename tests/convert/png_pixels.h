@@ -31,4 +31,7 @@ PngSize PngHeaderSize(std::string_view png);
 // ANSI-art bytes as libansilove's ANSI loader draws them for 80 columns.
 std::string RenderAnsiWithAnsilove(std::string_view ansi);
 
+// An XBin file as libansilove's XBin loader draws it.
+std::string RenderXBinWithAnsilove(std::string_view xbin);
+
 }  // namespace glyphsmith::convert

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/sauce_record.h"
+
+namespace glyphsmith::convert {
+
+enum class FileKind { kXBin, kAnsiArt, kBin, kPicture, kUnknown };
+
+enum class KnownBy { kNothing, kXBinHeader, kSauceDataType, kShape, kExtension };
+
+struct FileInfo {
+  FileKind kind = FileKind::kUnknown;
+  KnownBy knownBy = KnownBy::kNothing;
+  std::size_t bytes = 0;
+  // The art's size in cells, where the kind tells it.
+  std::optional<std::size_t> width;
+  std::optional<std::size_t> height;
+  std::optional<FoundSauce> sauce;
+};
+
+// What the file is, asked in this order: the XBin header; a SAUCE record's
+// DataType (1 ANSI art, 5 .bin, 6 XBin); the exact shape of a picture the
+// editor saved (5766 bytes, CR LF after each layer, colour codes in range);
+// the name's extension (.ans and .asc ANSI art, .bin). `name` is only looked at
+// for its extension.
+FileInfo DescribeFile(std::string_view name, std::string_view file);
+
+// The description as UTF-8 lines for the terminal: the kind and how it was
+// known, the size, and every field of the SAUCE record with its comment lines.
+// Text from the file is shown through the code page 437 table, so none of its
+// bytes reaches the terminal as a control.
+std::string FileInfoText(const FileInfo& info);
+
+}  // namespace glyphsmith::convert

@@ -1,0 +1,112 @@
+#include "convert/file_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/bin_format.h"
+#include "convert/picture_cells.h"
+#include "convert/sauce_fixture.h"
+#include "convert/xbin_format.h"
+
+namespace glyphsmith::convert {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Picture() {
+  return PictureFileBytes(LayersFromCells(BlankPicture()));
+}
+
+TEST(FileInfoTest, KindAndSize) {
+  std::string offShape = Picture();
+  offShape[1920 + 2] = 'a';  // a foreground code below 100
+  const std::string xbinHeader = "XBIN\x1a\x64\x00\x20\x00\x10\x00"s;
+  struct Case {
+    std::string name;
+    std::string file;
+    FileKind kind;
+    KnownBy by;
+    std::optional<std::size_t> width;
+    std::optional<std::size_t> height;
+  };
+  for (const Case& c : std::vector<Case>{
+           // The header wins over a record that says ANSI.
+           {"art.ans", xbinHeader + SauceTail({.dataType = 1}), FileKind::kXBin,
+            KnownBy::kXBinHeader, 100, 32},
+           {"art", "\x1b[31mred\r\n\x1b[30;1Hlow" + SauceTail({.dataType = 1, .fileType = 1}),
+            FileKind::kAnsiArt, KnownBy::kSauceDataType, 80, 30},
+           {"art.xb", std::string(640, 'x') + SauceTail({.dataType = 5, .fileType = 80}),
+            FileKind::kBin, KnownBy::kSauceDataType, 160, 2},
+           // A record of XBin on a file without the header: the size is unknown.
+           {"art.bin", "junk" + SauceTail({.dataType = 6}), FileKind::kXBin,
+            KnownBy::kSauceDataType, std::nullopt, std::nullopt},
+           {"picture.ans", Picture(), FileKind::kPicture, KnownBy::kShape, 80, 24},
+           {"old.ANS", "\x1b[2;3Hx", FileKind::kAnsiArt, KnownBy::kExtension, 80, 2},
+           {"dir.x/art.bin", std::string(800, 'b'), FileKind::kBin, KnownBy::kExtension, 80, 5},
+           {"notes.txt", offShape, FileKind::kUnknown, KnownBy::kNothing, std::nullopt,
+            std::nullopt},
+           {".bin", "", FileKind::kUnknown, KnownBy::kNothing, std::nullopt, std::nullopt},
+       }) {
+    const FileInfo info = DescribeFile(c.name, c.file);
+    EXPECT_EQ(info.kind, c.kind) << c.name;
+    EXPECT_EQ(info.knownBy, c.by) << c.name;
+    EXPECT_EQ(info.width, c.width) << c.name;
+    EXPECT_EQ(info.height, c.height) << c.name;
+    EXPECT_EQ(info.bytes, c.file.size()) << c.name;
+  }
+}
+
+// Every field, the comment lines, and the file's text through the code page
+// table: an ESC in the title shows as its glyph, never as a control.
+TEST(FileInfoTest, TextShowsEveryField) {
+  const std::string file = WriteXBin(BlankPicture(), {}).substr(0, 3851) +
+                           SauceTail({.title = "Caf\x82 \x1b[2J",
+                                      .author = "me",
+                                      .group = "club",
+                                      .fileSize = 3851,
+                                      .dataType = 6,
+                                      .tInfo1 = 80,
+                                      .tInfo2 = 24,
+                                      .flags = 1,
+                                      .font = "IBM VGA",
+                                      .comments = {"first line", "second"}});
+  EXPECT_EQ(FileInfoText(DescribeFile("x", file)),
+            "Kind:            XBin (by its XBin header)\n"
+            "Size:            80 x 24 cells\n"
+            "Bytes:           4113\n"
+            "SAUCE Title:     Caf\u00e9 \u2190[2J\n"
+            "SAUCE Author:    me\n"
+            "SAUCE Group:     club\n"
+            "SAUCE Date:      20240229\n"
+            "SAUCE FileSize:  3851\n"
+            "SAUCE DataType:  6 (XBin)\n"
+            "SAUCE FileType:  0\n"
+            "SAUCE TInfo1:    80\n"
+            "SAUCE TInfo2:    24\n"
+            "SAUCE TInfo3:    0\n"
+            "SAUCE TInfo4:    0\n"
+            "SAUCE Comments:  2\n"
+            "SAUCE TFlags:    0x01\n"
+            "SAUCE TInfoS:    IBM VGA\n"
+            "SAUCE Comment:   first line\n"
+            "SAUCE Comment:   second\n");
+
+  // For character data TFlags bit 0 is the iCE flag.
+  const std::string text = FileInfoText(DescribeFile(
+      "x.bin", std::string(3840, ' ') + SauceTail({.dataType = 5, .fileType = 40, .flags = 1})));
+  EXPECT_TRUE(
+      text.starts_with("Kind:            .bin (by its SAUCE record's DataType)\n"
+                       "Size:            80 x 24 cells\n"
+                       "Bytes:           3969\n"))
+      << text;
+  EXPECT_NE(text.find("\nSAUCE TFlags:    0x01 (iCE colours)\n"), std::string::npos) << text;
+  EXPECT_EQ(FileInfoText(DescribeFile("notes", "hello")),
+            "Kind:            unknown\n"
+            "Bytes:           5\n"
+            "SAUCE:           none\n");
+}
+
+}  // namespace
+}  // namespace glyphsmith::convert
