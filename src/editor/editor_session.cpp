@@ -32,6 +32,7 @@ void StartEditor(Editor& editor, EditorWiring wiring) {
   RunStep([&] {
     st.activityLabel = "allocating memory";
     ResetCanvas(st.canvas);
+    st.keptCanvas = st.canvas;
   });
   // 6.
   RunStep([&] {

@@ -391,8 +391,9 @@ void UnixTerminal::Impl::Gone() {
   // Nothing more can be shown or read; the termios are put back as far as the
   // terminal still takes them. Like every other end, it is not an error
   // exit: the program did nothing wrong, and its status is 0 on every path.
+  // The handlers stay until End, so that the SIGHUP which often comes with a
+  // lost terminal waits for the picture to be kept.
   gone = true;
-  tty_restore::Release();
   throw ProgramEnd{0};
 }
 
@@ -422,7 +423,8 @@ void UnixTerminal::End(const Frame& frame) {
   Impl& t = *impl_;
   if (t.ended) return;
   t.ended = true;
-  if (!t.started || t.gone) {
+  // Ended by a signal: the screen is left as a death by it always left it.
+  if (!t.started || t.gone || tty_restore::EndingSignal() != 0) {
     tty_restore::Release();
     return;
   }
@@ -449,6 +451,12 @@ void UnixTerminal::TakeKeys(std::vector<std::string>& presses) {
 void UnixTerminal::TakeKeysUpTo(std::vector<std::string>& presses, std::size_t room) {
   Impl& t = *impl_;
   if (!t.started || t.ended || t.gone) return;
+  // Every wait for a key comes here, so a signal recorded as the program's
+  // end is taken up between two keys, or in a prompt, a dialog or the error
+  // bar as they wait; a command that does not wait runs to its end first.
+  if (const int sig = tty_restore::EndingSignal(); sig != 0) {
+    throw ProgramEnd{.status = 0, .signal = sig};
+  }
   if (t.DrainWake() && t.haveFrame && !t.Paint()) t.Gone();
   // Only while the type-ahead has room is the terminal read; the kernel holds
   // the rest, and holds back the sender once its buffer is full.
@@ -461,7 +469,11 @@ void UnixTerminal::TakeKeysUpTo(std::vector<std::string>& presses, std::size_t r
 
 void UnixTerminal::AwaitKeys() {
   Impl& t = *impl_;
-  if (!t.started || t.ended || t.gone || t.waitSawInput) return;
+  // The recorded end first: its report on the wake pipe may have been read
+  // already by a repaint.
+  if (!t.started || t.ended || t.gone || t.waitSawInput || tty_restore::EndingSignal() != 0) {
+    return;
+  }
   int timeout = -1;  // nothing pending: sleep until input or a signal
   if (const auto deadline = t.input.Deadline()) {
     timeout = MillisUntil(*deadline, Clock::now());
