@@ -162,6 +162,16 @@ const WayOut kWaysOut[] = {
      [](const ExitStatus& e) { return e.KilledBy(SIGHUP); }},
     {"Sigterm", [](PtySession& s) { s.Kill(SIGTERM); },
      [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }},
+    // Taken up where the command waits for a key, the prompt still open.
+    {"SigtermAtAFilenamePrompt",
+     [](PtySession& s) {
+       s.Send("l");
+       ASSERT_TRUE(s.WaitForText(24, 2, "Load filename: ")) << s.ScreenDump();
+       s.Send("half-typed");
+       ASSERT_TRUE(s.WaitForText(24, 17, "half-typed")) << s.ScreenDump();
+       s.Kill(SIGTERM);
+     },
+     [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }},
     {"Sigint", [](PtySession& s) { s.Kill(SIGINT); },
      [](const ExitStatus& e) { return e.KilledBy(SIGINT); }},
     {"Sigquit", [](PtySession& s) { s.Kill(SIGQUIT); },
