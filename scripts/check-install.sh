@@ -66,8 +66,12 @@ for page in glyphsmith glyphsmith-convert; do
     fail "installed $page.1 differs from doc/man/$page.1"
 done
 
-# The installed programs, run once each without a terminal.
+# The installed programs, run once each without a terminal, with a home of
+# their own: nothing they keep lands in the home of whoever runs the check.
 out="$stage/out"
+home=$(mktemp -d "${TMPDIR:-/tmp}/glyphsmith-home.XXXXXX")
+trap 'rm -rf "$stage" "$home"' EXIT INT TERM
+export HOME="$home" XDG_STATE_HOME="$home/state"
 status=0
 timeout 10 "$root/bin/glyphsmith" x </dev/null >"$out" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "glyphsmith x exited with status $status"

@@ -14,7 +14,9 @@
 #include "editor/program_entry.h"
 #include "errors/failure.h"
 #include "files/file_commands.h"
+#include "files/recovery_copy.h"
 #include "files/unix_host_file.h"
+#include "terminal/tty_restore.h"
 #include "terminal/unix_terminal.h"
 
 namespace {
@@ -27,6 +29,7 @@ using namespace glyphsmith;
 int RunEditor() {
   std::optional<int> untrapped;
   int status = 0;
+  int signal = 0;
   {
     terminal::UnixTerminal terminal;
     console::Console console(terminal);
@@ -45,6 +48,7 @@ int RunEditor() {
       RunMainLoop(editor);
     } catch (const ProgramEnd& end) {
       status = end.status;
+      signal = end.signal;
       if (end.discardScreen) console.CopyPage(console::kStartScreenPage, console::kShownPage);
     } catch (const UntrappedFailure& failure) {
       untrapped = failure.code;
@@ -52,8 +56,14 @@ int RunEditor() {
       // is left on the user's screen, not the picture.
       console.CopyPage(console::kStartScreenPage, console::kShownPage);
     }
+    // Before the terminal is given back: a signal that comes meanwhile is
+    // only recorded, so it cannot cut the copy short.
+    LeaveRecoveryCopy(editor.state);
     console.End();
   }
+  // Also a signal that came while the program was ending on its own.
+  if (signal == 0) signal = terminal::tty_restore::EndingSignal();
+  if (signal != 0) terminal::tty_restore::EndBySignal(signal);
   if (untrapped) {
     const std::string_view message = FailureMessage(*untrapped);
     std::fprintf(stderr,

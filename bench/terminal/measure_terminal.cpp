@@ -10,8 +10,13 @@
 //
 // Every run starts the program at 80x25 with TERM=xterm-256color and
 // LANG=C.UTF-8, waits for the first complete frame, presses the right arrow
-// and "q", and ends it with Esc. The first run also sits idle for 5 s.
+// and "q", and ends it with Esc. The first run also sits idle for 5 s. A
+// second session of each run stamps "q" and is ended by SIGTERM. Both ends
+// find a picture not kept in a file, so both write a recovery copy (into the
+// session's own home), and the time from the Esc or the signal to the
+// program's end is the quit to the shell prompt.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -166,11 +172,43 @@ KeyAnswer Press(PtySession& session, std::string_view key) {
   return {session.Transcript().substr(mark), session.CursorPos()};
 }
 
+// Sends the end and waits for the program to be reaped, looking every
+// millisecond. Returns the time taken, or -1 when it did not end.
+double EndMicros(PtySession& session, const std::function<void()>& end, int expectedSignal) {
+  const auto start = Clock::now();
+  end();
+  const auto deadline = start + kDefaultTimeout;
+  while (session.Running()) {
+    if (Clock::now() > deadline) return -1;
+    session.PumpFor(Millis{1});
+  }
+  const double micros = Micros(Clock::now() - start).count();
+  const auto status = session.WaitForExit();
+  const bool asExpected =
+      status && (expectedSignal == 0 ? status->ExitedWith(0) : status->KilledBy(expectedSignal));
+  if (!asExpected) throw std::runtime_error("the program did not end as it should have");
+  return micros;
+}
+
+// The copies the session's program left in its recovery folder.
+std::size_t CopiesLeft(const PtySession& session) {
+  std::error_code missing;
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(session.home()) / "state" / "glyphsmith", missing)) {
+    if (entry.path().filename().string().starts_with("recovered-")) ++count;
+  }
+  return count;
+}
+
 struct Run {
-  double startMicros = 0;  // constructor entered to first complete frame
-  double setupMicros = 0;  // constructor entered to constructor returned (fork done)
-  std::string firstFrame;  // output up to the first complete frame
-  std::string startUp;     // all output until the program was first quiet
+  double escMicros = 0;      // Esc sent to the program reaped
+  double sigtermMicros = 0;  // SIGTERM sent to the program reaped
+  std::size_t copies = 0;    // recovery copies the two ends left
+  double startMicros = 0;    // constructor entered to first complete frame
+  double setupMicros = 0;    // constructor entered to constructor returned (fork done)
+  std::string firstFrame;    // output up to the first complete frame
+  std::string startUp;       // all output until the program was first quiet
   KeyAnswer right;
   KeyAnswer stamp;
   ScreenCell stamped;
@@ -215,11 +253,21 @@ Run MeasureOnce(const std::string& program, bool idle) {
   run.stamp = Press(session, "q");
   run.stamped = session.Cell(1, 2);
 
-  session.Send(Key::kEsc);
-  const auto status = session.WaitForExit();
-  if (!status || !status->ExitedWith(0)) {
-    throw std::runtime_error("Esc did not end the program with status 0:\n" + session.ScreenDump());
+  run.escMicros = EndMicros(
+      session, [&] { session.Send(Key::kEsc); }, 0);
+  if (run.escMicros < 0) throw std::runtime_error("Esc did not end the program");
+  run.copies = CopiesLeft(session);
+
+  PtySession signalled(options);
+  if (!signalled.WaitFor(FirstFrameComplete, kStartTimeout) ||
+      !signalled.WaitForScreenStable(kQuiet)) {
+    throw std::runtime_error("no start-up:\n" + signalled.ScreenDump());
   }
+  Press(signalled, "q");
+  run.sigtermMicros = EndMicros(
+      signalled, [&] { signalled.Kill(SIGTERM); }, SIGTERM);
+  if (run.sigtermMicros < 0) throw std::runtime_error("SIGTERM did not end the program");
+  run.copies += CopiesLeft(signalled);
   return run;
 }
 
@@ -283,6 +331,21 @@ void Report(const std::string& program, const std::vector<Run>& runs) {
   Row("start to first complete frame, min",
       ShownMillis(*std::min_element(starts.begin(), starts.end())));
   Row("  of which harness set-up and fork, median", ShownMillis(Median(setups)));
+  std::vector<double> escs;
+  std::vector<double> sigterms;
+  std::size_t copies = 0;
+  for (const Run& run : runs) {
+    escs.push_back(run.escMicros);
+    sigterms.push_back(run.sigtermMicros);
+    copies += run.copies;
+  }
+  Row("Esc to the program's end, median", ShownMillis(Median(escs)));
+  Row("Esc to the program's end, max", ShownMillis(*std::max_element(escs.begin(), escs.end())));
+  Row("SIGTERM to the program's end, median", ShownMillis(Median(sigterms)));
+  Row("SIGTERM to the program's end, max",
+      ShownMillis(*std::max_element(sigterms.begin(), sigterms.end())));
+  Row("recovery copies left by those ends",
+      std::to_string(copies) + " of " + std::to_string(2 * runs.size()));
 
   const auto withoutQuery = [](const std::string& bytes) {
     return bytes.size() - kAskCursor.size() * CountOf(bytes, kAskCursor);

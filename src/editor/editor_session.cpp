@@ -34,6 +34,7 @@ void StartEditor(Editor& editor, EditorWiring wiring) {
   RunStep([&] {
     st.activityLabel = "allocating memory";
     ResetCanvas(st.canvas);
+    st.keptCanvas = st.canvas;
   });
   // 6.
   RunStep([&] {

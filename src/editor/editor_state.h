@@ -28,6 +28,7 @@ struct Canvas {
   std::string glyphs;
   std::string foreCodes;
   std::string backCodes;
+  friend bool operator==(const Canvas&, const Canvas&) = default;
 };
 
 // The one state record of the running editor, shared by the dispatcher, the
@@ -44,6 +45,9 @@ struct EditorState {
   // while no paste is being typed, so that the keys going on with a paste that
   // was refused are dropped as well.
   std::int16_t pasteColumn = 0;
+  // The picture as it was started with, last saved whole or last loaded
+  // whole. A program that ends with another picture leaves a recovery copy.
+  Canvas keptCanvas;
 };
 
 }  // namespace glyphsmith

@@ -7,6 +7,7 @@ namespace glyphsmith {
 namespace {
 
 FailureHandler* g_handler = nullptr;
+unsigned long g_failuresReported = 0;
 
 constexpr int kMaxDepth = 64;
 
@@ -70,7 +71,14 @@ FailureHandler* InstallFailureHandler(FailureHandler* handler) {
   return previous;
 }
 
+FailureTally::FailureTally() : start_(g_failuresReported) {}
+
+bool FailureTally::Clean() const {
+  return g_failuresReported == start_;
+}
+
 void ReportFailure(int code) {
+  ++g_failuresReported;
   if (g_handler == nullptr) throw UntrappedFailure{code};
   g_handler->HandleFailure(code);
 }

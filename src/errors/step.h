@@ -25,6 +25,17 @@ FailureHandler* InstallFailureHandler(FailureHandler* handler);
 // Hands a failure to the installed handler.
 void ReportFailure(int code);
 
+// Whether a failure was reported while it lived. A procedure goes on after a
+// failed step, so this is how it tells afterwards that every step did its work.
+class FailureTally {
+ public:
+  FailureTally();
+  bool Clean() const;
+
+ private:
+  unsigned long start_;
+};
+
 // Where a step stands among the steps being run: its nesting depth (1 for a
 // step run outside any other step) and its number among the steps run so far
 // at that depth inside the enclosing step.

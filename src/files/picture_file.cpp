@@ -39,6 +39,7 @@ void SavePicture(Editor& editor, HostFile& file) {
   EditorState& st = editor.state;
   Position promptCursor;
   std::string name;
+  const FailureTally tally;
   // 1.
   RunStep([&] { name = PromptFileName(editor, promptCursor, kSavePrompt); });
   // 2. An empty name goes straight to step 9.
@@ -61,6 +62,8 @@ void SavePicture(Editor& editor, HostFile& file) {
       st.activityLabel = "closing file";
       file.Close();
     });
+    // Only a file that holds the whole picture counts as its saved form.
+    if (tally.Clean()) st.keptCanvas = st.canvas;
   }
   // 9.
   RunStep([&] { editor.console.CopyPage(console::kDialogPage, console::kShownPage); });
@@ -82,6 +85,7 @@ void LoadPicture(Editor& editor, HostFile& file) {
     EndFileCommand(editor, promptCursor);
     return;
   }
+  const FailureTally tally;
   // 3.
   RunStep([&] {
     st.activityLabel = "opening file";
@@ -100,6 +104,9 @@ void LoadPicture(Editor& editor, HostFile& file) {
     st.activityLabel = "closing file";
     file.Close();
   });
+  // A load that met a failure left the old picture, or a mixture of it and
+  // the file, which no file holds.
+  if (tally.Clean()) st.keptCanvas = st.canvas;
   // 9. The whole screen, the prompt bar included, becomes blanks in 14 on 1.
   RunStep([&] {
     con.SetColors(14, 1);

@@ -131,8 +131,9 @@ void TerminalSession::Gone() {
   // Nothing more can be shown or read; the termios are put back as far as the
   // terminal still takes them. Like every other end, it is not an error
   // exit: the program did nothing wrong, and its status is 0 on every path.
+  // The handlers stay until End, so that the SIGHUP which often comes with a
+  // lost terminal waits for the picture to be kept.
   gone_ = true;
-  tty_restore::Release();
   throw ProgramEnd{0};
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,11 +35,15 @@ struct Record {
   // Set with every report, so that the main code reads the pipe only when
   // there is something in it.
   volatile std::sig_atomic_t wakePending = 0;
+  // The first signal that ends the program, and when it came (written only
+  // by handlers, which run with one another blocked).
+  volatile std::sig_atomic_t endingSignal = 0;
+  timespec endingSince{};
 };
 
 Record record;
 
-enum class Kind { kTerminate, kCrash, kStop, kContinue, kResize };
+enum class Kind { kTerminate, kEnd, kCrash, kStop, kContinue, kResize };
 
 // `onlyIfDefault`: taken over only while the signal still has its default
 // action at start; a handler someone else installed (a profiler's SIGPROF, a
@@ -57,10 +62,10 @@ std::array<Handled, kMostHandled> handled{};
 std::size_t handledCount = 0;
 
 constexpr Handled kFixedSignals[] = {
-    {SIGTERM, Kind::kTerminate},
-    {SIGHUP, Kind::kTerminate},
-    {SIGINT, Kind::kTerminate},
-    {SIGQUIT, Kind::kTerminate},
+    {SIGTERM, Kind::kEnd},
+    {SIGHUP, Kind::kEnd},
+    {SIGINT, Kind::kEnd},
+    {SIGQUIT, Kind::kEnd},
     {SIGPIPE, Kind::kTerminate},
     {SIGUSR1, Kind::kTerminate, true},
     {SIGUSR2, Kind::kTerminate, true},
@@ -224,10 +229,43 @@ void SetDefault(int sig) {
   sigaction(sig, &action, nullptr);
 }
 
+// A signal the main code has not taken up within this long finds it stuck
+// (a write that never returns): the next one ends the process at once. Shorter
+// gaps are a burst, such as the SIGHUP of a closed window that both the shell
+// and the kernel send.
+constexpr long kStuckAfterNanos = 1'000'000'000;
+
+bool EndIsStuck() {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return true;
+  const long long nanos =
+      (static_cast<long long>(now.tv_sec) - record.endingSince.tv_sec) * 1'000'000'000LL +
+      (now.tv_nsec - record.endingSince.tv_nsec);
+  return nanos >= kStuckAfterNanos;
+}
+
 extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   const std::size_t index = IndexOf(sig);
-  switch (handled[index].kind) {
+  Kind kind = handled[index].kind;
+  if (kind == Kind::kEnd) {
+    if (record.endingSignal == 0) {
+      // Writing files here is not safe: the main code ends in order at its
+      // next look at the terminal, which the wake report brings about.
+      clock_gettime(CLOCK_MONOTONIC, &record.endingSince);
+      record.endingSignal = sig;
+      Wake(kEnding);
+      errno = savedErrno;
+      return;
+    }
+    if (!EndIsStuck()) {
+      errno = savedErrno;
+      return;
+    }
+    kind = Kind::kTerminate;
+  }
+  switch (kind) {
+    case Kind::kEnd:
     case Kind::kTerminate:
       // The signal stays blocked until the handler returns; then the default
       // action ends the process, with the signal as its cause.
@@ -283,7 +321,8 @@ bool TakesOver(std::size_t index) {
   const struct sigaction& found = previous[index];
   const bool plainHandler = (found.sa_flags & SA_SIGINFO) == 0;
   if (handled[index].onlyIfDefault) return plainHandler && found.sa_handler == SIG_DFL;
-  if (handled[index].kind == Kind::kTerminate || handled[index].kind == Kind::kStop) {
+  if (handled[index].kind == Kind::kTerminate || handled[index].kind == Kind::kEnd ||
+      handled[index].kind == Kind::kStop) {
     return !(plainHandler && found.sa_handler == SIG_IGN);
   }
   return true;
@@ -355,8 +394,10 @@ bool Release() {
     }
   }
   // TCSAFLUSH: what was typed while the program ended is dropped with it, not
-  // left for the shell to read as its own input.
-  GiveBack(TCSAFLUSH, kFree);
+  // left for the shell to read as its own input. An end by a signal gives the
+  // terminal back as a death by it always did, without waiting for output to
+  // drain to a terminal that may no longer read.
+  GiveBack(record.endingSignal != 0 ? TCSANOW : TCSAFLUSH, kFree);
   record.state = kFree;
   for (std::size_t i = 0; i < handledCount; ++i) {
     if (installed[i]) sigaction(handled[i].sig, &previous[i], nullptr);
@@ -368,6 +409,25 @@ bool Release() {
   record.wakeRead = -1;
   record.wakeWrite = -1;
   return wasTaken;
+}
+
+int EndingSignal() {
+  return record.endingSignal;
+}
+
+void EndBySignal(int sig) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  // Not reached for the signals recorded as the end, whose default action
+  // ends the process; the shell's form of such a death otherwise.
+  _exit(128 + sig);
 }
 
 }  // namespace glyphsmith::terminal::tty_restore

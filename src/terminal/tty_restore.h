@@ -13,9 +13,17 @@ namespace glyphsmith::terminal::tty_restore {
 // termios saved in advance.
 //
 // Handled signals:
-//   SIGTERM, SIGHUP, SIGINT, SIGQUIT,  give the terminal back, then die by the
-//   SIGPIPE                            signal's default action (a signal that
-//                                      was ignored at start stays ignored)
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT   recorded as the program's end and
+//                                      reported kEnding: the main code ends in
+//                                      order (the picture is kept, the terminal
+//                                      given back), then dies by the signal
+//                                      (EndBySignal). A further one, a second or
+//                                      more after the first while it is still
+//                                      not taken up (the main code is stuck),
+//                                      acts as SIGPIPE does. A signal that was
+//                                      ignored at start stays ignored.
+//   SIGPIPE                            give the terminal back, then die by the
+//                                      signal's default action
 //   SIGUSR1, SIGUSR2, SIGALRM,         the same, but only where the signal has
 //   SIGVTALRM, SIGPROF, SIGXCPU,       its default action at start
 //   SIGXFSZ, SIGIO, SIGSYS, SIGTRAP,
@@ -36,6 +44,7 @@ namespace glyphsmith::terminal::tty_restore {
 
 inline constexpr char kResized = 'W';
 inline constexpr char kContinued = 'C';
+inline constexpr char kEnding = 'E';
 
 // Installs the handlers and puts the terminal on `fd` into the `raw` mode.
 // `saved` is what is put back. Throws std::runtime_error if the wake pipe
@@ -64,5 +73,13 @@ bool TakeWakeNotice();
 // from then on, are ignored from just before that, so a Ctrl+C typed while the
 // program ends cannot turn its exit into a death by signal.
 bool Release();
+
+// The signal that ends the program, 0 while none has come. It stays recorded
+// after Release. Costs no system call.
+int EndingSignal();
+
+// Ends the process by `sig`'s default action, as if the signal had never been
+// handled, so the parent sees the death it always saw. For after Release.
+[[noreturn]] void EndBySignal(int sig);
 
 }  // namespace glyphsmith::terminal::tty_restore

@@ -7,11 +7,13 @@
 #include <exception>
 #include <string_view>
 
+#include "errors/failure.h"
 #include "terminal/cursor_report.h"
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_input.h"
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_session.h"
+#include "terminal/tty_restore.h"
 
 // The binding keeps to the system calls and their order; what it reads and
 // writes is worked out by the pure units it includes. On the keystroke path a
@@ -104,7 +106,8 @@ void UnixTerminal::End(const console::Frame& frame) {
   Impl& t = *impl_;
   if (t.ended) return;
   t.ended = true;
-  if (!t.started || t.session.gone()) {
+  // Ended by a signal: the screen is left as a death by it always left it.
+  if (!t.started || t.session.gone() || tty_restore::EndingSignal() != 0) {
     t.session.Release();
     return;
   }
@@ -129,13 +132,21 @@ void UnixTerminal::TakeKeys(std::vector<std::string>& presses) {
 void UnixTerminal::TakeKeysUpTo(std::vector<std::string>& presses, std::size_t room) {
   Impl& t = *impl_;
   if (t.Inactive()) return;
+  // Every wait for a key comes here, so a signal recorded as the program's
+  // end is taken up between two keys, or in a prompt, a dialog or the error
+  // bar as they wait; a command that does not wait runs to its end first.
+  if (const int sig = tty_restore::EndingSignal(); sig != 0) {
+    throw ProgramEnd{.status = 0, .signal = sig};
+  }
   if (t.DrainWake() && t.output.haveFrame() && !t.output.Paint()) t.session.Gone();
   t.input.Take(presses, room);
 }
 
 void UnixTerminal::AwaitKeys() {
   Impl& t = *impl_;
-  if (t.Inactive()) return;
+  // The recorded end first: its report on the wake pipe may have been read
+  // already by a repaint.
+  if (t.Inactive() || tty_restore::EndingSignal() != 0) return;
   t.input.Await();
 }
 

@@ -1,6 +1,7 @@
 #include "e2e/pty_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -86,13 +88,19 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-std::vector<std::string> CleanEnvironment(const PtyOptions& options) {
-  std::vector<std::string> env = {"TERM=" + options.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                  "PATH=/usr/local/bin:/usr/bin:/bin"};
+std::vector<std::string> CleanEnvironment(const PtyOptions& options, const std::string& home) {
+  std::vector<std::string> env = {"TERM=" + options.term, "LANG=C.UTF-8",
+                                  "LC_ALL=C.UTF-8",       "PATH=/usr/local/bin:/usr/bin:/bin",
+                                  "HOME=" + home,         "XDG_STATE_HOME=" + home + "/state"};
   // The sanitizer runtime's settings change how a fault is reported, never
   // what the program does, so a developer's choice is kept.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  // getenv takes the first entry of a name, so a replaced one goes.
+  for (const std::string& extra : options.extraEnv) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
   }
   env.insert(env.end(), options.extraEnv.begin(), options.extraEnv.end());
   return env;
@@ -183,11 +191,25 @@ PtySession::~PtySession() {
   }
   if (master_ >= 0) ::close(master_);
   if (vterm_ != nullptr) vterm_free(vterm_);
+  if (ownsHome_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
 }
 
 void PtySession::Start(const PtyOptions& options) {
   rows_ = options.rows;
   cols_ = options.cols;
+  home_ = options.home;
+  if (home_.empty()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "glyphsmith-home-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    }
+    home_ = pattern;
+    ownsHome_ = true;
+  }
   // Orphans of the program come to this process instead of the system's init,
   // so they can be seen and reaped without depending on how init behaves.
   [[maybe_unused]] static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
@@ -222,7 +244,7 @@ void PtySession::Start(const PtyOptions& options) {
   for (std::string& arg : argStrings)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envStrings = CleanEnvironment(options);
+  std::vector<std::string> envStrings = CleanEnvironment(options, home_);
   std::vector<char*> envp;
   for (std::string& entry : envStrings)
     envp.push_back(entry.data());
@@ -255,6 +277,16 @@ void PtySession::Start(const PtyOptions& options) {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
+    // The signals whose default action dumps core leave no core file behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (options.runAsUser) {
+      const uid_t user = *options.runAsUser;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+        ::_exit(124);
+      }
+    }
     if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(126);
     if (options.asJob) {
       // The job takes the foreground itself as well as being given it, so it

@@ -126,8 +126,18 @@ struct PtyOptions {
   // program had printed them (use "\r\n" for a line end). The cursor is left
   // where they leave it.
   std::string earlierContent;
-  // Further NAME=value entries for the program's otherwise clean environment.
+  // Further NAME=value entries for the program's otherwise clean environment;
+  // an entry replaces the session's own of the same name (HOME below).
   std::vector<std::string> extraEnv;
+  // The program's home: HOME names it and XDG_STATE_HOME its "state" folder,
+  // so that nothing the program keeps lands in the home of whoever runs the
+  // tests. Empty: a fresh folder of the session's own, removed with it.
+  std::string home;
+  // The program starts with SIGHUP ignored, as under nohup.
+  bool ignoreHangUp = false;
+  // Runs the program as this user (and group of the same number), for cases
+  // that need permission bits to count while the tests run as root.
+  std::optional<uid_t> runAsUser;
   // The program's working directory; empty for the test's own.
   std::string workDir;
   // Runs the program as a job of a session leader that stays alive, as a
@@ -205,6 +215,9 @@ class PtySession {
   // read while the program runs, is the program's alone.
   std::optional<long> MaxResidentKiB() const { return maxResidentKiB_; }
 
+  // The program's home (PtyOptions::home, or the session's own).
+  const std::string& home() const { return home_; }
+
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   // The program's process (under asJob, the job's, not its leader's).
@@ -235,6 +248,8 @@ class PtySession {
 
   int rows_ = 25;
   int cols_ = 80;
+  std::string home_;
+  bool ownsHome_ = false;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;

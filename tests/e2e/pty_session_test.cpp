@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 
 namespace glyphsmith::e2e {
 namespace {
@@ -66,6 +68,32 @@ TEST(PtySessionTest, GivesTheProgramItsSizeAndACleanEnvironment) {
   ::unsetenv("GLYPHSMITH_E2E_LEAK");
   EXPECT_EQ(session.RowText(1), "30 100") << session.ScreenDump();
   EXPECT_EQ(session.RowText(2), "vt100|C.UTF-8|C.UTF-8||given") << session.ScreenDump();
+}
+
+// Whatever the program keeps goes into a home of the session's own, gone
+// with the session, never into the home of whoever runs the tests; an entry
+// of extraEnv replaces the session's own.
+TEST(PtySessionTest, GivesTheProgramAHomeOfItsOwn) {
+  const char* script =
+      R"(printf '%s|%s\n' "$HOME" "$XDG_STATE_HOME"; test -d "$HOME" && echo made)";
+  std::string home;
+  {
+    PtySession session(Shell(script));
+    ASSERT_TRUE(session.WaitForExit());
+    home = session.home();
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(session.RowText(1), home + "|" + home + "/state") << session.ScreenDump();
+    EXPECT_EQ(session.RowText(2), "made") << session.ScreenDump();
+    const char* ours = std::getenv("HOME");
+    EXPECT_NE(home, ours != nullptr ? ours : "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(home));
+
+  PtyOptions options = Shell(script);
+  options.extraEnv = {"HOME=/given"};
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.RowText(1), "/given|" + session.home() + "/state") << session.ScreenDump();
 }
 
 // A full-screen program's life: it asks for the cursor, takes the alternate

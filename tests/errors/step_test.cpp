@@ -27,6 +27,20 @@ TEST(RunStep, AFailedStepIsAbandonedAndTheNextStepRuns) {
   EXPECT_EQ(handler.codes, (std::vector<int>{53}));
 }
 
+// A tally sees the failures reported while it lives, and only those.
+TEST(RunStep, AFailureTallySeesTheFailuresSinceItWasMade) {
+  RecordingHandler handler;
+  ScopedFailureHandler scope(handler);
+  const FailureTally before;
+  RunStep([] {});
+  EXPECT_TRUE(before.Clean());
+  RunStep([] { Fail(FailureCode::kDiskFull); });
+  const FailureTally after;
+  RunStep([] {});
+  EXPECT_FALSE(before.Clean());
+  EXPECT_TRUE(after.Clean());
+}
+
 TEST(RunStep, ExhaustedMemoryIsReportedAsCodeSeven) {
   RecordingHandler handler;
   ScopedFailureHandler scope(handler);

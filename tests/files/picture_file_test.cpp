@@ -256,6 +256,78 @@ TEST_F(PictureFileTest, SaveThenLoadGivesTheLayersBack) {
   EXPECT_EQ(canvas().backCodes, drawn.backCodes);
 }
 
+// The kept picture, which the end of the program compares with, moves to
+// the canvas only with a save or a load that met no failure: anything else
+// leaves it, so an unkept picture still counts as unkept.
+TEST_F(PictureFileTest, OnlyASaveOrLoadWithoutAFailureKeepsThePicture) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string file;
+    HostOp failing;
+    FailureCode code;  // kIllegalFunctionCall here: nothing is made to fail
+    bool kept;
+    std::vector<int> failures;
+  };
+  constexpr FailureCode kNone = FailureCode::kIllegalFunctionCall;
+  const std::string glyphLine = Repeat(1920, 'g') + "\r\n";
+  const Case cases[] = {
+      {"a save", "s", "whole", HostOp::kWrite, kNone, true, {}},
+      {"a save that cannot open",
+       "s",
+       "whole",
+       HostOp::kOpenForWriting,
+       FailureCode::kPathNotFound,
+       false,
+       {76, 52, 52, 52}},
+      {"a save whose write fails",
+       "s",
+       "whole",
+       HostOp::kWrite,
+       FailureCode::kDiskFull,
+       false,
+       {61, 52, 52}},
+      {"a save whose close fails",
+       "s",
+       "whole",
+       HostOp::kClose,
+       FailureCode::kDeviceIoError,
+       false,
+       {57}},
+      {"a load", "l", "whole", HostOp::kReadLine, kNone, true, {}},
+      {"a load of a missing file",
+       "l",
+       "whole",
+       HostOp::kOpenForReading,
+       FailureCode::kFileNotFound,
+       false,
+       {53, 52, 52, 52}},
+      {"a load of a short file", "l", "short", HostOp::kReadLine, kNone, false, {62, 62}},
+      {"an import", "i", "whole", HostOp::kReadLine, kNone, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures_.codes.clear();
+    host_.files["whole"] = glyphLine + Repeat(1920, 'k') + "\r\n" + Repeat(1920, 'd') + "\r\n";
+    host_.files["short"] = glyphLine;
+    // A picture drawn since the last one kept.
+    state().keptCanvas = canvas();
+    const Canvas kept = canvas();
+    MoveTo(3, 3);
+    Dispatch("r");
+    if (c.code != kNone) host_.FailNext(c.failing, c.code);
+    Command(c.key, c.file);
+    EXPECT_EQ(failures_.codes, c.failures);
+    if (c.kept) {
+      EXPECT_TRUE(state().keptCanvas == canvas());
+    } else {
+      EXPECT_TRUE(state().keptCanvas == kept);
+    }
+    ResetCanvas(canvas());
+  }
+  failures_.codes.clear();
+}
+
 TEST_F(PictureFileTest, ExportWritesTheGlyphLayerAlone) {
   MoveTo(2, 1);
   Dispatch("r");

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -118,21 +119,20 @@ int Overflow(int depth) {
   return Overflow(depth + 1) + frame[sizeof frame - 1];
 }
 
-// Every signal whose default action ends the process (but SIGKILL): the
-// terminal comes back, then the signal ends the process as it would have. A
-// crash signal goes on to the action found at start, which under the
-// sanitizers reports and exits instead.
+// Every signal whose default action ends the process (but SIGKILL and the
+// four the main code takes up, below): the terminal comes back, then the
+// signal ends the process as it would have. A crash signal goes on to the
+// action found at start, which under the sanitizers reports and exits instead.
 TEST(TtyRestoreTest, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
   struct Case {
     int sig;
     bool crash;
   };
   std::vector<Case> cases = {
-      {SIGTERM, false}, {SIGHUP, false},    {SIGINT, false},  {SIGQUIT, false},   {SIGPIPE, false},
-      {SIGUSR1, false}, {SIGUSR2, false},   {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false},
-      {SIGXCPU, false}, {SIGXFSZ, false},   {SIGIO, false},   {SIGSYS, false},    {SIGTRAP, false},
-      {SIGPWR, false},  {SIGSTKFLT, false}, {SIGSEGV, true},  {SIGBUS, true},     {SIGFPE, true},
-      {SIGILL, true},   {SIGABRT, true},
+      {SIGPIPE, false}, {SIGUSR1, false}, {SIGUSR2, false},   {SIGALRM, false}, {SIGVTALRM, false},
+      {SIGPROF, false}, {SIGXCPU, false}, {SIGXFSZ, false},   {SIGIO, false},   {SIGSYS, false},
+      {SIGTRAP, false}, {SIGPWR, false},  {SIGSTKFLT, false}, {SIGSEGV, true},  {SIGBUS, true},
+      {SIGFPE, true},   {SIGILL, true},   {SIGABRT, true},
   };
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     cases.push_back({sig, false});
@@ -151,6 +151,68 @@ TEST(TtyRestoreTest, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
     }
     EXPECT_TRUE(outcome.cooked);
   }
+}
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT leave the process running with the
+// terminal still taken: the signal is recorded, with a report on the wake
+// pipe, and a burst of more changes nothing. Once the main code has given the
+// terminal back, the process dies by the signal as it always did.
+TEST(TtyRestoreTest, TheSignalsThatEndTheProgramWaitForTheMainCode) {
+  constexpr int kNotRecorded = 11;
+  constexpr int kNoReport = 12;
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const Outcome outcome = RunArmed([] {},
+                                     [sig](int) {
+                                       raise(sig);
+                                       raise(sig);
+                                       raise(SIGTERM);
+                                       if (tty_restore::EndingSignal() != sig) _exit(kNotRecorded);
+                                       char event = 0;
+                                       if (!tty_restore::TakeWakeNotice() ||
+                                           read(tty_restore::WakeFd(), &event, 1) != 1 ||
+                                           event != tty_restore::kEnding) {
+                                         _exit(kNoReport);
+                                       }
+                                       tty_restore::Release();
+                                       if (tty_restore::EndingSignal() != sig) _exit(kNotRecorded);
+                                       tty_restore::EndBySignal(sig);
+                                     });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(Signalled(outcome.status), "killed by signal " + std::to_string(sig));
+    EXPECT_EQ(outcome.output, std::string(kEnter) + std::string(kLeave));
+    EXPECT_TRUE(outcome.cooked);
+  }
+}
+
+// A main code that has not taken the end up within a second is stuck; the
+// next signal then ends the process at once, the terminal given back.
+TEST(TtyRestoreTest, AnEndNotTakenUpGivesWayToTheNextSignal) {
+  const Outcome outcome = RunArmed([] {},
+                                   [](int) {
+                                     raise(SIGTERM);
+                                     timespec pause{1, 200'000'000};
+                                     while (nanosleep(&pause, &pause) != 0) {
+                                     }
+                                     raise(SIGHUP);
+                                     _exit(kHandlerKept);
+                                   });
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(Signalled(outcome.status), "killed by signal " + std::to_string(SIGHUP));
+  EXPECT_EQ(outcome.output, std::string(kEnter) + std::string(kLeave));
+  EXPECT_TRUE(outcome.cooked);
+}
+
+// A program started with SIGHUP ignored (nohup) keeps it ignored.
+TEST(TtyRestoreTest, AnEndingSignalIgnoredAtStartStaysIgnored) {
+  const Outcome outcome =
+      RunArmed([] { signal(SIGHUP, SIG_IGN); },
+               [](int) {
+                 raise(SIGHUP);
+                 _exit(tty_restore::EndingSignal() == 0 ? kHandlerKept : kHandlerLost);
+               });
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(Signalled(outcome.status), "exited with " + std::to_string(kHandlerKept));
 }
 
 int handledSignals = 0;

@@ -1,0 +1,378 @@
+// The recovery copy as a user meets it: every way the program can end leaves
+// the picture in the recovery folder when it was not kept in a file, the copy
+// loads back as the picture that was on screen, and the exit looks and ends
+// as it always did.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/editor_checks.h"
+#include "e2e/pty_session.h"
+
+namespace glyphsmith::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEarlierRow1 = "$ earlier output of the shell";
+constexpr const char* kEarlierRow2 = "$ glyphsmith";
+constexpr std::uintmax_t kPictureFileBytes = 5766;
+// The user permission bits count only for a user other than root.
+constexpr uid_t kNobody = 65534;
+
+// A picture with stamps, typed text and a blinking cell, drawn in the pen the
+// editor starts with.
+void DrawAPicture(PtySession& session) {
+  session.SendKeys({"a", Key::kRight, "q", Key::kDown, "r", "t"});
+  ASSERT_TRUE(session.WaitForText(25, 40, "T")) << session.ScreenDump();
+  session.SendKeys({"H", "i", Key::kEnter, Key::kLeft, Key::kLeft, "b"});
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(2, 5).blink; }))
+      << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForScreenStable());
+}
+
+// Rows 1 to 24 as they show: glyph, colours and blink of every cell, but the
+// foreground of a blank, which does not show (the editor's start-up screen and
+// a picture loaded have blanks in different foregrounds).
+std::string PictureOnScreen(const PtySession& session) {
+  std::string cells;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell cell = session.Cell(row, col);
+      cells += cell.glyph;
+      if (cell.glyph != " ") cells += "/" + std::to_string(cell.fg);
+      cells += "/" + std::to_string(cell.bg) + (cell.blink ? "b" : "") + " ";
+    }
+    cells += "\n";
+  }
+  return cells;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+class RecoveryE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "glyphsmith-recovery-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(Folder(), fs::perms::owner_all, ignored);
+    fs::remove_all(home_, ignored);
+  }
+
+  PtyOptions AtHome() const {
+    PtyOptions options;
+    options.home = home_.string();
+    options.earlierContent = std::string(kEarlierRow1) + "\r\n" + kEarlierRow2 + "\r\n";
+    return options;
+  }
+  // Where the sessions' XDG_STATE_HOME points.
+  fs::path Folder() const { return home_ / "state" / "glyphsmith"; }
+
+  // Every name in `folder`, hidden ones too, sorted; none if it is missing.
+  static std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Loads `copy` with "l" in a fresh session and returns the picture shown.
+  std::string LoadedBack(const fs::path& copy) const {
+    PtySession session(AtHome());
+    if (!EditorStarted(session)) return "the editor did not start";
+    session.Send("l");
+    if (!session.WaitForText(24, 2, "Load filename: ")) return session.ScreenDump();
+    session.Send(copy.string() + "\r");
+    // The load redraws the whole screen, the status line last.
+    if (!session.WaitFor([](const PtySession& s) { return s.Cell(2, 5).blink; }) ||
+        !session.WaitForScreenStable()) {
+      return session.ScreenDump();
+    }
+    std::string picture = PictureOnScreen(session);
+    QuitWithEsc(session);
+    return picture;
+  }
+
+  fs::path home_;
+};
+
+struct WayOut {
+  const char* name;
+  std::function<void(PtySession&)> end;
+  std::function<bool(const ExitStatus&)> expected;
+  bool hangsUp = false;
+  // Row 3, below the shell's two rows, once the terminal is back.
+  const char* leftBehind = "";
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+  *out << way.name;
+}
+
+const WayOut kWaysOut[] = {
+    {"EscInTheEditor", [](PtySession& s) { s.Send(Key::kEsc); },
+     [](const ExitStatus& e) { return e.ExitedWith(0); }},
+    {"EscOnTheHelpPanel",
+     [](PtySession& s) {
+       s.Send(Key::kF1);
+       ASSERT_TRUE(s.WaitForText(3, 12, "Glyphsmith help")) << s.ScreenDump();
+       s.Send(Key::kEsc);
+     },
+     [](const ExitStatus& e) { return e.ExitedWith(0); }},
+    {"EscOnTheErrorBar",
+     [](PtySession& s) {
+       s.Send("l");
+       ASSERT_TRUE(s.WaitForText(24, 2, "Load filename: ")) << s.ScreenDump();
+       s.Send(s.home() + "/no-such-picture\r");
+       ASSERT_TRUE(s.WaitForText(24, 2, "An error occured while opening file")) << s.ScreenDump();
+       s.Send(Key::kEsc);
+     },
+     // The code of the failure the bar was quit on: 53, file not found.
+     [](const ExitStatus& e) { return e.ExitedWith(53); }, false,
+     "Glyphsmith encountered errors. Code: 53"},
+    {"CtrlCAtAFilenamePrompt",
+     [](PtySession& s) {
+       s.Send("s");
+       ASSERT_TRUE(s.WaitForText(24, 2, "Save filename: ")) << s.ScreenDump();
+       s.Send("\x03");
+     },
+     [](const ExitStatus& e) { return e.ExitedWith(0); }},
+    {"Sighup", [](PtySession& s) { s.Kill(SIGHUP); },
+     [](const ExitStatus& e) { return e.KilledBy(SIGHUP); }},
+    {"Sigterm", [](PtySession& s) { s.Kill(SIGTERM); },
+     [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }},
+    // Taken up where the command waits for a key, the prompt still open.
+    {"SigtermAtAFilenamePrompt",
+     [](PtySession& s) {
+       s.Send("l");
+       ASSERT_TRUE(s.WaitForText(24, 2, "Load filename: ")) << s.ScreenDump();
+       s.Send("half-typed");
+       ASSERT_TRUE(s.WaitForText(24, 17, "half-typed")) << s.ScreenDump();
+       s.Kill(SIGTERM);
+     },
+     [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }},
+    {"Sigint", [](PtySession& s) { s.Kill(SIGINT); },
+     [](const ExitStatus& e) { return e.KilledBy(SIGINT); }},
+    {"Sigquit", [](PtySession& s) { s.Kill(SIGQUIT); },
+     [](const ExitStatus& e) { return e.KilledBy(SIGQUIT); }},
+    // SIGHUP ignored, as under nohup: the read of a terminal that has gone is
+    // what ends the program.
+    {"TheTerminalLost", [](PtySession& s) { s.HangUp(); },
+     [](const ExitStatus& e) { return e.ExitedWith(0); }, true},
+};
+
+class WayOutE2eTest : public RecoveryE2eTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WayOutE2eTest, LeavesACopyThatLoadsBackAsThePictureOnScreen) {
+  const WayOut& way = GetParam();
+  PtyOptions options = AtHome();
+  options.ignoreHangUp = way.hangsUp;
+  std::string drawn;
+  pid_t pid = 0;
+  {
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    drawn = PictureOnScreen(session);
+    pid = session.pid();
+    ASSERT_NO_FATAL_FAILURE(way.end(session));
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << "still running:\n" << session.ScreenDump();
+    EXPECT_TRUE(way.expected(*status)) << *status;
+    if (!way.hangsUp) {
+      // Nothing about the copy shows.
+      ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
+      EXPECT_EQ(session.RowText(3), way.leftBehind) << session.ScreenDump();
+    }
+  }
+
+  const std::vector<std::string> copies = Entries(Folder());
+  ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(copies);
+  const std::regex named("recovered-[0-9]{8}-[0-9]{6}-" + std::to_string(pid) + "\\.gsm");
+  EXPECT_TRUE(std::regex_match(copies[0], named)) << copies[0];
+  const fs::path copy = Folder() / copies[0];
+  EXPECT_EQ(fs::file_size(copy), kPictureFileBytes);
+  EXPECT_EQ(ModeOf(copy), 0600u);
+  EXPECT_EQ(ModeOf(Folder()), 0700u);
+  EXPECT_EQ(LoadedBack(copy), drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, WayOutE2eTest, ::testing::ValuesIn(kWaysOut),
+                         [](const ::testing::TestParamInfo<WayOut>& way) {
+                           return std::string(way.param.name);
+                         });
+
+TEST_F(RecoveryE2eTest, NoCopyOfAPictureUnchangedSinceItsStartSaveOrLoad) {
+  const fs::path picture = home_ / "kept.gsm";
+  {
+    // Nothing drawn: not even the folder is made.
+    PtySession session(AtHome());
+    ASSERT_TRUE(EditorStarted(session));
+    QuitWithEsc(session);
+    EXPECT_FALSE(fs::exists(Folder()));
+  }
+  {
+    PtySession session(AtHome());
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    session.Send("s");
+    ASSERT_TRUE(session.WaitForText(24, 2, "Save filename: ")) << session.ScreenDump();
+    session.Send(picture.string() + "\r");
+    ASSERT_TRUE(session.WaitFor([&](const PtySession&) { return fs::exists(picture); }));
+    ASSERT_TRUE(session.WaitForText(25, 1, "Glyphsmith v1.0")) << session.ScreenDump();
+    QuitWithEsc(session);
+  }
+  EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
+  {
+    // A picture loaded is kept in its file too, whatever way the program ends.
+    PtySession session(AtHome());
+    ASSERT_TRUE(EditorStarted(session));
+    session.Send("l");
+    ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
+    session.Send(picture.string() + "\r");
+    ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(2, 5).blink; }))
+        << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForScreenStable());
+    session.Kill(SIGTERM);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->KilledBy(SIGTERM)) << *status;
+  }
+  EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
+}
+
+// Without XDG_STATE_HOME the copy goes under the home, in folders made for the
+// user alone.
+TEST_F(RecoveryE2eTest, WithoutAStateHomeTheCopyGoesUnderTheHome) {
+  PtyOptions options = AtHome();
+  options.extraEnv = {"XDG_STATE_HOME="};
+  {
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    QuitWithEsc(session);
+  }
+  const fs::path folder = home_ / ".local" / "state" / "glyphsmith";
+  EXPECT_EQ(Entries(folder).size(), 1u);
+  for (const fs::path& made : {home_ / ".local", home_ / ".local" / "state", folder}) {
+    EXPECT_EQ(ModeOf(made), 0700u) << made;
+  }
+  EXPECT_FALSE(fs::exists(home_ / "state"));
+}
+
+// The newest twenty stay: the copy made now and the nineteen newest before it.
+TEST_F(RecoveryE2eTest, TheTwentyFirstCopyRemovesTheOldest) {
+  fs::create_directories(Folder());
+  std::vector<std::string> earlier;
+  for (int n = 0; n < 20; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "recovered-20240102-0300%02d-77.gsm", n);
+    earlier.push_back(name);
+    std::ofstream(Folder() / name) << "an earlier copy";
+  }
+  // Not a copy, whatever its name suggests: never removed.
+  std::ofstream(Folder() / "recovered-notes.txt") << "mine";
+  {
+    PtySession session(AtHome());
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    QuitWithEsc(session);
+  }
+  const std::vector<std::string> left = Entries(Folder());
+  ASSERT_EQ(left.size(), 21u) << ::testing::PrintToString(left);
+  EXPECT_EQ(std::count(left.begin(), left.end(), earlier.front()), 0);
+  for (std::size_t n = 1; n < earlier.size(); ++n)
+    EXPECT_EQ(std::count(left.begin(), left.end(), earlier[n]), 1) << earlier[n];
+  EXPECT_EQ(std::count(left.begin(), left.end(), "recovered-notes.txt"), 1);
+  const auto made = std::find_if(left.begin(), left.end(), [&](const std::string& name) {
+    return name != "recovered-notes.txt" &&
+           std::find(earlier.begin(), earlier.end(), name) == earlier.end();
+  });
+  ASSERT_NE(made, left.end());
+  EXPECT_EQ(fs::file_size(Folder() / *made), kPictureFileBytes) << *made;
+}
+
+// Where no copy can be written, none is, and the program ends as it would
+// have: same status, same screen.
+TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
+  struct Case {
+    const char* name;
+    bool readOnlyFolder;
+    std::vector<std::string> env;
+    int signal;  // 0: Esc
+  };
+  const Case cases[] = {
+      {"a read-only folder, Esc", true, {}, 0},
+      {"a read-only folder, SIGTERM", true, {}, SIGTERM},
+      {"no home at all, Esc", false, {"HOME=", "XDG_STATE_HOME="}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(Folder());
+    fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    PtyOptions options = AtHome();
+    options.extraEnv = c.env;
+    if (::geteuid() == 0) {
+      for (const auto& entry : fs::recursive_directory_iterator(home_))
+        ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::chown(home_.c_str(), kNobody, kNobody), 0);
+      options.runAsUser = kNobody;
+    }
+    if (!c.readOnlyFolder) fs::permissions(Folder(), fs::perms::owner_all);
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    if (c.signal == 0) {
+      session.Send(Key::kEsc);
+    } else {
+      session.Kill(c.signal);
+    }
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    EXPECT_TRUE(c.signal == 0 ? status->ExitedWith(0) : status->KilledBy(c.signal)) << *status;
+    ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
+    EXPECT_EQ(session.RowText(3), "") << session.ScreenDump();
+    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
+    EXPECT_EQ(Entries(home_), std::vector<std::string>{"state"});
+  }
+}
+
+// A crash is not an end the program acts on: no copy, whatever was drawn.
+TEST_F(RecoveryE2eTest, ACrashLeavesNoCopy) {
+  for (const int sig : {SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(::strsignal(sig));
+    PtySession session(AtHome());
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    session.Kill(sig);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    EXPECT_FALSE(status->ExitedWith(0)) << *status;
+    EXPECT_FALSE(session.AltScreen());
+    EXPECT_FALSE(fs::exists(Folder()));
+  }
+}
+
+}  // namespace
+}  // namespace glyphsmith::e2e
