@@ -61,18 +61,18 @@ void ImportText(Editor& editor, HostFile& file) {
   // 4.
   RunStep([&] { st.activityLabel = "rearranging memory"; });
   // 5.
-  RunStep([&] { buffer.assign(kCells, ' '); });
+  RunTextStep([&] { buffer.assign(kCells, ' '); });
   // 6.
-  RunStep([&] { canvas.foreCodes.assign(kCells, kForeCode); });
+  RunTextStep([&] { canvas.foreCodes.assign(kCells, kForeCode); });
   // 7.
-  RunStep([&] { canvas.backCodes.assign(kCells, kBackCode); });
+  RunTextStep([&] { canvas.backCodes.assign(kCells, kBackCode); });
   // 8. A length that cannot be found counts as short: step 9 runs and asks
   // again.
   bool shortFile = true;
   RunStep([&] { shortFile = file.Length() < kCanvasCells; });
   if (shortFile) {
     // 9.
-    RunStep([&] {
+    RunTextStep([&] {
       const std::int32_t length = std::clamp(file.Length(), std::int32_t{0}, kMostBytesLaidOut);
       buffer.assign(static_cast<std::size_t>(length), '\0');
     });
@@ -80,7 +80,7 @@ void ImportText(Editor& editor, HostFile& file) {
   // 10.
   RunStep([&] { st.activityLabel = "reading from file"; });
   // 11. A file shorter than the buffer leaves the rest of it as it was.
-  RunStep([&] {
+  RunTextStep([&] {
     const std::string bytes = file.ReadBytes(0, buffer.size());
     std::copy_n(bytes.begin(), std::min(bytes.size(), buffer.size()), buffer.begin());
   });
@@ -116,21 +116,21 @@ void ImportText(Editor& editor, HostFile& file) {
     if (endsRow) {
       // 20. A row end counts from the page-1 cursor, not from the counter:
       // after a control code the two have drifted apart, and so do the rows.
-      RunStep([&] {
+      RunTextStep([&] {
         const int col = con.CursorCol();
         piece.assign(static_cast<std::size_t>(kCanvasCols - col), ' ');
         counter = counter - col + kCanvasCols;
       });
     } else {
       // 21.
-      RunStep([&] {
+      RunTextStep([&] {
         ++counter;
         piece.assign(1, byte);
       });
     }
     // 22.
     RunStep([&] {
-      canvas.glyphs.append(piece);
+      WithTextMemory([&] { canvas.glyphs.append(piece); });
       con.PutText(piece);
     });
   };
@@ -150,7 +150,7 @@ void ImportText(Editor& editor, HostFile& file) {
   }
 
   // 23.
-  RunStep([&] {
+  RunTextStep([&] {
     if (canvas.glyphs.size() < kCells) canvas.glyphs.resize(kCells, ' ');
   });
   // 24.
