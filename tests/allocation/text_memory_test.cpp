@@ -3,9 +3,12 @@
 // name) report 14, anything else 7.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "files/picture_file.h"
 #include "files/text_export.h"
 #include "files/text_import.h"
+#include "files/unix_host_file.h"
 #include "support/fake_host_file.h"
 
 namespace glyphsmith::testing {
@@ -158,6 +162,42 @@ TEST_F(TextMemoryTest, EveryTextThatCannotBeAllocatedReportsFourteen) {
     failures_.codes.clear();
     labels_.clear();
   }
+}
+
+// The same on real files: the lines a load reads and the bytes an import
+// reads, refused as they are made.
+TEST_F(TextMemoryTest, TextsReadFromARealFileThatCannotBeAllocatedReportFourteen) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "glyphsmith-memory-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string picture = (dir / "pic").string();
+  const std::string text = (dir / "text").string();
+  std::ofstream(picture, std::ios::binary) << PictureFile();
+  std::ofstream(text, std::ios::binary) << Letters(500);
+  UnixHostFile file;
+
+  Answer(picture);
+  {
+    ScopedRefusedAllocations refuse({kLayerBytes});
+    LoadPicture(editor_, file);
+    EXPECT_GT(refuse.refused(), 0);
+  }
+  EXPECT_EQ(failures_.codes, (std::vector<int>{14, 14, 14}));
+  EXPECT_EQ(labels_, std::vector<std::string>(3, "reading from file"));
+  failures_.codes.clear();
+  labels_.clear();
+
+  Answer(text);
+  {
+    ScopedRefusedAllocations refuse({StringBytes(500)});
+    ImportText(editor_, file);
+    EXPECT_GT(refuse.refused(), 0);
+  }
+  EXPECT_EQ(failures_.codes, (std::vector<int>{14}));
+  EXPECT_EQ(labels_, (std::vector<std::string>{"reading from file"}));
+  failures_.codes.clear();
+  std::filesystem::remove_all(dir);
 }
 
 // The sizes a string that grows byte by byte from nothing asks for on the way
