@@ -79,6 +79,24 @@ void RunStep(StepBody&& body) {
   }
 }
 
+// Runs `body`, whose memory is for texts: a layer, a buffer, a piece of one, a
+// line read or written, a typed name. Memory running out there is out of
+// string space (14); RunStep gives every other allocation 7.
+template <typename Body>
+decltype(auto) WithTextMemory(Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const std::bad_alloc&) {
+    Fail(FailureCode::kOutOfStringSpace);
+  }
+}
+
+// One numbered step that builds or grows texts only.
+template <typename StepBody>
+void RunTextStep(StepBody&& body) {
+  RunStep([&] { WithTextMemory(std::forward<StepBody>(body)); });
+}
+
 // Scoped replacement of the failure handler, for tests and for the trap.
 class ScopedFailureHandler {
  public:

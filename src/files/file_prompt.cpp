@@ -27,8 +27,8 @@ std::string PromptFileName(Editor& editor, Position& promptCursor, std::string_v
   RunStep([&] { DrawPanel(con, 23, 1, 25, 80, kSingleLine); });
   // 5.
   RunStep([&] { con.MoveCursor(24, 2); });
-  // 6.
-  RunStep([&] { name = console::ReadLine(con, promptText); });
+  // 6. The typed name is a text: memory for it running out is 14.
+  RunTextStep([&] { name = console::ReadLine(con, promptText); });
   // 7.
   return name;
 }

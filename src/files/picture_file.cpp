@@ -52,11 +52,11 @@ void SavePicture(Editor& editor, HostFile& file) {
     // 4.
     RunStep([&] { st.activityLabel = "writing to file"; });
     // 5.
-    RunStep([&] { WriteLayer(file, st.canvas.glyphs); });
+    RunTextStep([&] { WriteLayer(file, st.canvas.glyphs); });
     // 6.
-    RunStep([&] { WriteLayer(file, st.canvas.foreCodes); });
+    RunTextStep([&] { WriteLayer(file, st.canvas.foreCodes); });
     // 7.
-    RunStep([&] { WriteLayer(file, st.canvas.backCodes); });
+    RunTextStep([&] { WriteLayer(file, st.canvas.backCodes); });
     // 8.
     RunStep([&] {
       st.activityLabel = "closing file";
@@ -94,11 +94,11 @@ void LoadPicture(Editor& editor, HostFile& file) {
   // 4.
   RunStep([&] { st.activityLabel = "reading from file"; });
   // 5. A line that cannot be read leaves its layer as it was.
-  RunStep([&] { st.canvas.glyphs = file.ReadLine(); });
+  RunTextStep([&] { st.canvas.glyphs = file.ReadLine(); });
   // 6.
-  RunStep([&] { st.canvas.foreCodes = file.ReadLine(); });
+  RunTextStep([&] { st.canvas.foreCodes = file.ReadLine(); });
   // 7.
-  RunStep([&] { st.canvas.backCodes = file.ReadLine(); });
+  RunTextStep([&] { st.canvas.backCodes = file.ReadLine(); });
   // 8.
   RunStep([&] {
     st.activityLabel = "closing file";

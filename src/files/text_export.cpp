@@ -26,7 +26,7 @@ void ExportText(Editor& editor, HostFile& file) {
     // 4.
     RunStep([&] { st.activityLabel = "writing to file"; });
     // 5.
-    RunStep([&] { file.Write(st.canvas.glyphs); });
+    RunTextStep([&] { file.Write(st.canvas.glyphs); });
     // 6.
     RunStep([&] {
       st.activityLabel = "closing file";

@@ -32,6 +32,9 @@ constexpr auto kCells = static_cast<std::size_t>(kCanvasCells);
 // as the file.
 constexpr std::int32_t kMostBytesLaidOut = 2 * kCanvasCells;
 
+// No length query has answered yet.
+constexpr std::int32_t kLengthNotFound = -1;
+
 }  // namespace
 
 void ImportText(Editor& editor, HostFile& file) {
@@ -61,26 +64,36 @@ void ImportText(Editor& editor, HostFile& file) {
   // 4.
   RunStep([&] { st.activityLabel = "rearranging memory"; });
   // 5.
-  RunStep([&] { buffer.assign(kCells, ' '); });
+  RunTextStep([&] { buffer.assign(kCells, ' '); });
   // 6.
-  RunStep([&] { canvas.foreCodes.assign(kCells, kForeCode); });
+  RunTextStep([&] { canvas.foreCodes.assign(kCells, kForeCode); });
   // 7.
-  RunStep([&] { canvas.backCodes.assign(kCells, kBackCode); });
+  RunTextStep([&] { canvas.backCodes.assign(kCells, kBackCode); });
   // 8. A length that cannot be found counts as short: step 9 runs and asks
   // again.
   bool shortFile = true;
-  RunStep([&] { shortFile = file.Length() < kCanvasCells; });
+  std::int32_t foundLength = kLengthNotFound;
+  RunStep([&] {
+    foundLength = file.Length();
+    shortFile = foundLength < kCanvasCells;
+  });
   if (shortFile) {
     // 9.
-    RunStep([&] {
-      const std::int32_t length = std::clamp(file.Length(), std::int32_t{0}, kMostBytesLaidOut);
+    RunTextStep([&] {
+      foundLength = file.Length();
+      const std::int32_t length = std::clamp(foundLength, std::int32_t{0}, kMostBytesLaidOut);
       buffer.assign(static_cast<std::size_t>(length), '\0');
     });
   }
+  // An export is exactly 1920 bytes with no line ends, and whatever line
+  // feeds its layer held were not row ends: such a file is laid out as it
+  // stands, so an export comes back cell for cell. Only a ragged text of that
+  // very length loses its rows.
+  const bool lineFeedsEndRows = foundLength != kCanvasCells;
   // 10.
   RunStep([&] { st.activityLabel = "reading from file"; });
   // 11. A file shorter than the buffer leaves the rest of it as it was.
-  RunStep([&] {
+  RunTextStep([&] {
     const std::string bytes = file.ReadBytes(0, buffer.size());
     std::copy_n(bytes.begin(), std::min(bytes.size(), buffer.size()), buffer.begin());
   });
@@ -116,21 +129,21 @@ void ImportText(Editor& editor, HostFile& file) {
     if (endsRow) {
       // 20. A row end counts from the page-1 cursor, not from the counter:
       // after a control code the two have drifted apart, and so do the rows.
-      RunStep([&] {
+      RunTextStep([&] {
         const int col = con.CursorCol();
         piece.assign(static_cast<std::size_t>(kCanvasCols - col), ' ');
         counter = counter - col + kCanvasCols;
       });
     } else {
       // 21.
-      RunStep([&] {
+      RunTextStep([&] {
         ++counter;
         piece.assign(1, byte);
       });
     }
     // 22.
     RunStep([&] {
-      canvas.glyphs.append(piece);
+      WithTextMemory([&] { canvas.glyphs.append(piece); });
       con.PutText(piece);
     });
   };
@@ -139,18 +152,19 @@ void ImportText(Editor& editor, HostFile& file) {
     const char byte = buffer[p];
     const bool endsRow =
         byte == kCarriageReturn && p + 1 < buffer.size() && buffer[p + 1] == kLineFeed;
-    // The Unix-line-end rule: a line feed that no carriage return directly
-    // precedes ends its row as if one did, so a Unix text keeps its lines. The
-    // line feed itself still takes its own pass and lands in column 80. A lone
-    // carriage return stays an ordinary byte.
-    if (byte == kLineFeed && (p == 0 || buffer[p - 1] != kCarriageReturn)) {
+    // The Unix-line-end rule, for every file but one of the export's length: a
+    // line feed that no carriage return directly precedes ends its row as if
+    // one did, so a Unix text keeps its lines. The line feed itself still takes
+    // its own pass and lands in column 80. A lone carriage return stays an
+    // ordinary byte.
+    if (lineFeedsEndRows && byte == kLineFeed && (p == 0 || buffer[p - 1] != kCarriageReturn)) {
       layOut(true, kCarriageReturn);
     }
     layOut(endsRow, byte);
   }
 
   // 23.
-  RunStep([&] {
+  RunTextStep([&] {
     if (canvas.glyphs.size() < kCells) canvas.glyphs.resize(kCells, ' ');
   });
   // 24.

@@ -385,6 +385,32 @@ TEST(ReadLineTest, TheEditPositionReachingColumn81OfRow24ScrollsAtOnce) {
   EXPECT_EQ(console.CellChar(1, 1), 'b');
 }
 
+// The blank the right arrow adds at the end counts like a typed byte: filling
+// column 80 of row 24 moves the edit position to column 1 of row 24 after a
+// scroll of rows 1-24, never onto row 25.
+TEST(ReadLineTest, TheRightArrowFillingColumn80OfRow24ScrollsAtOnce) {
+  const std::string prompt = "Load file name:";
+  for (const std::string& right : {key::kRight, Code(28)}) {
+    SCOPED_TRACE(::testing::PrintToString(right));
+    {
+      FakeTerminal terminal(RowMarkedPage(), 24, 2);
+      Console console(terminal);
+      ReadWithoutEnter(terminal, console, prompt, Keys({std::string(63, 'x'), right}));
+      ExpectCursor(console, 24, 1);
+      EXPECT_EQ(console.CellChar(1, 1), 'b') << "rows 1-24 scrolled by one";
+      EXPECT_EQ(RowText(console, 23, 1, 17), "x" + prompt + "x");
+      EXPECT_EQ(console.CellChar(23, 80), ' ') << "the added blank";
+      EXPECT_EQ(console.CellChar(25, 1), 'y') << "row 25 does not scroll";
+    }
+    FakeTerminal terminal(RowMarkedPage(), 24, 2);
+    Console console(terminal);
+    Press(terminal, Keys({std::string(63, 'x'), right, "z", key::kEnter}));
+    EXPECT_EQ(ReadLine(console, prompt), std::string(63, 'x') + " z");
+    EXPECT_EQ(console.CellChar(24, 1), 'z');
+    ExpectCursor(console, 24, 2);
+  }
+}
+
 TEST(ReadLineTest, TextGrowingPastRow24ScrollsWithTheCursorAbove) {
   const std::vector<std::string> fillRow = Keys({std::string(79, 'a'), kHome, kIns, "Z"});
   {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_pages.h"
@@ -226,6 +229,87 @@ TEST_F(ErrorTrapTest, EscQuitsWithTheCodeOnTheScreenFoundAtStart) {
   EXPECT_EQ(CellOf(page, 25, 1).ch, '~') << "row 25 is as it was found";
   EXPECT_EQ(console_.CursorRow(), 24);
   EXPECT_EQ(console_.CursorCol(), 1);
+}
+
+// Esc on a bar that came while the import wrote its hidden page: the report
+// goes on the page shown, the hidden one is left alone, and the code is the
+// exit status.
+TEST_F(ErrorTrapTest, EscOnABarOverAHiddenPageReportsOnTheShownPage) {
+  console_.SelectPages(console::kDialogPage, console::kShownPage);
+  console_.MoveCursor(2, 9);
+  const console::PageCells hidden = Page(1);
+  terminal_.Press(key::kEsc);
+  state().activityLabel = "preparing text data";
+  try {
+    RunStep([] { Fail(FailureCode::kDeviceIoError); });
+    FAIL() << "Esc on the bar must end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 57);
+  }
+  EXPECT_EQ(RowText(Page(0), 22),
+            "Glyphsmith encountered errors. Code: 57 " + std::string(40, ' '));
+  EXPECT_EQ(RowText(Page(0), 2, 1, 4), "$ ls") << "on the screen found at start";
+  EXPECT_TRUE(Page(1) == hidden);
+  EXPECT_EQ(console_.screen().visualPage(), console::kShownPage);
+  EXPECT_EQ(console_.screen().activePage(), console::kShownPage);
+}
+
+// The fake terminal, with something going wrong the first time keys are
+// taken while the bar is up.
+class FailingUnderTheBar final : public console::Terminal {
+ public:
+  FakeTerminal inner;
+  const ErrorTrap* trap = nullptr;
+  std::function<void()> failure;
+
+  StartState Start() override { return inner.Start(); }
+  void Show(const console::Frame& frame) override { inner.Show(frame); }
+  void End(const console::Frame& frame) override { inner.End(frame); }
+  void TakeKeys(std::vector<std::string>& presses) override {
+    if (trap != nullptr && trap->handling() && failure) std::exchange(failure, nullptr)();
+    inner.TakeKeys(presses);
+  }
+  void AwaitKeys() override { inner.AwaitKeys(); }
+};
+
+// One bar at a time: a failure reported while the bar waits, or met by the
+// bar's own work, stops the program with its code (main reports it and ends
+// with status 1) instead of raising a second bar that would take the keys.
+TEST(ErrorTrap, AFailureWhileTheBarIsUpIsNotTrappedAgain) {
+  struct Case {
+    const char* what;
+    std::function<void()> failure;
+    int code;
+  };
+  const Case cases[] = {
+      {"a step failing while the bar waits", [] { RunStep([] { Fail(FailureCode::kDiskFull); }); },
+       61},
+      {"the bar's key wait failing", [] { Fail(FailureCode::kDeviceIoError); }, 57},
+      {"the bar's key wait running out of memory", [] { throw std::bad_alloc(); }, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingUnderTheBar terminal;
+    console::Console console(terminal);
+    Editor editor(console);
+    ErrorTrap trap(editor);
+    StartEditor(editor, {.functionKeys = {}, .armErrorTrap = [&] { ArmErrorTrap(trap); }});
+    terminal.trap = &trap;
+    terminal.failure = c.failure;
+    terminal.inner.Press("a");
+    terminal.inner.Press("b");
+    editor.state.activityLabel = "opening file";
+    try {
+      // As RunStep hands a failure over.
+      ReportFailure(CodeNumber(FailureCode::kFileNotFound));
+      ADD_FAILURE() << "the program must stop";
+    } catch (const UntrappedFailure& stop) {
+      EXPECT_EQ(stop.code, c.code);
+    }
+    EXPECT_EQ(terminal.inner.pendingPresses(), 2u) << "no second bar took a key";
+    EXPECT_EQ(RowText(terminal.inner.shownCells(), 24, 2, 36),
+              "An error occured while opening file");
+  }
 }
 
 TEST(ErrorTrap, AFailureBeforeArmingStopsTheProgramWithItsCode) {

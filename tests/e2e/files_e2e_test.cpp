@@ -4,6 +4,7 @@
 // of a load that fails.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,19 @@ class FilesE2eTest : public ::testing::Test {
     return options;
   }
   std::string FileText(const std::string& name) const { return testing::FileContents(dir_ / name); }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << bytes;
+  }
+  // Waits for `name` to hold `size` bytes. The file commands replace a file
+  // only at their close, so a file of the right size is complete.
+  bool WaitForFile(PtySession& session, const std::string& name, std::size_t size) const {
+    const fs::path path = dir_ / name;
+    return session.WaitFor([&](const PtySession&) {
+      std::error_code error;
+      return fs::file_size(path, error) == size && !error;
+    });
+  }
 
   fs::path dir_;
 };
@@ -96,6 +110,141 @@ TEST_F(FilesE2eTest, CtrlCAtThePromptEndsTheProgramAndGivesTheTerminalBack) {
   EXPECT_TRUE(status->ExitedWith(0)) << *status;
   ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
   EXPECT_EQ(session.RowText(3), "") << "the picture is not left on the normal screen";
+}
+
+// Enter alone at each prompt: the directory is as it was, names, contents
+// and modification times, and nothing was created.
+TEST_F(FilesE2eTest, ACancelledCommandTouchesNoFile) {
+  WriteFile("pic", "kept as it is\r\n");
+  const auto listing = [this] {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      struct stat st {};
+      ::stat(entry.path().c_str(), &st);
+      entries.push_back(entry.path().filename().string() + " " + std::to_string(st.st_size) + " " +
+                        std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec));
+    }
+    return entries;
+  };
+  const std::vector<std::string> before = listing();
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(1, 1).glyph != " "; }));
+  const std::string screen = session.Snapshot();
+  for (const auto& [key, prompt] : {std::pair{"s", "Save filename: "},
+                                    {"l", "Load filename: "},
+                                    {"x", "Export filename: "},
+                                    {"i", "Import filename: "}}) {
+    SCOPED_TRACE(key);
+    session.Send(key);
+    ASSERT_TRUE(session.WaitForText(24, 2, prompt)) << session.ScreenDump();
+    session.Send(Key::kEnter);
+    ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == screen; }))
+        << session.ScreenDump();
+  }
+  QuitWithEsc(session);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(FileText("pic"), "kept as it is\r\n");
+}
+
+// The glyphs of the picture rows as the user sees them, one text a row.
+std::vector<std::string> PictureRows(const PtySession& session) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 24; ++row)
+    rows.push_back(session.Text(row, 1, 80));
+  return rows;
+}
+
+// A drawn picture exported to a real file and imported back shows the same
+// glyphs, now all in 7 on 0 but the last cell, which the import leaves blank;
+// exported again it gives the same bytes.
+TEST_F(FilesE2eTest, AnExportedPictureImportsBack) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys(
+      {"r", "q", "w", "e", Key::kDown, "a", "z", Key::kDown, "t", "Hi there!", Key::kEnter});
+  session.SendKeys({Key::kF2, Key::kRight, Key::kEnter, "c", "r"});
+  ASSERT_TRUE(session.WaitForText(3, 7, "Hi there!")) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForScreenStable());
+  std::vector<std::string> drawn = PictureRows(session);
+  ASSERT_NE(drawn[0].substr(0, 4), "    ");
+
+  session.SendKeys({"x", "one.txt", Key::kEnter});
+  ASSERT_TRUE(WaitForFile(session, "one.txt", 1920)) << session.ScreenDump();
+  session.SendKeys({"i", "one.txt", Key::kEnter});
+  drawn[23] = drawn[23].substr(0, 79) + " ";
+  ASSERT_TRUE(session.WaitFor([&](const PtySession& s) {
+    return PictureRows(s) == drawn && s.Cell(1, 1).fg == 7;
+  })) << session.ScreenDump();
+  int otherColours = 0;
+  for (int row = 1; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell cell = session.Cell(row, col);
+      if (cell.bg != 0 || (cell.glyph != " " && cell.fg != 7)) ++otherColours;
+    }
+  }
+  EXPECT_EQ(otherColours, 0) << session.ScreenDump();
+  session.SendKeys({"x", "two.txt", Key::kEnter});
+  ASSERT_TRUE(WaitForFile(session, "two.txt", 1920)) << session.ScreenDump();
+  const std::string one = FileText("one.txt");
+  const std::string two = FileText("two.txt");
+  EXPECT_EQ(two.substr(0, 1919), one.substr(0, 1919));
+  EXPECT_EQ(two[1919], ' ');
+  QuitWithEsc(session);
+}
+
+// A picture made elsewhere may hold line feeds and other control codes in
+// any cell. Its export is 1920 bytes, which the import lays out as they stand,
+// so cells 1-1919 come back whatever those codes do on screen.
+TEST_F(FilesE2eTest, AnExportWithControlCodesInItsCellsImportsBackCellForCell) {
+  std::string glyphs(1920, '.');
+  glyphs.replace(0, 12, "\nab\t\ncd\r\rx\n\x0b");
+  glyphs.replace(85, 5, "\t\n\n\x1d\n");
+  glyphs.replace(1000, 3, "\r.\n");
+  glyphs.replace(1918, 2, "\n\n");
+  WriteFile("odd",
+            glyphs + "\r\n" + std::string(1920, 'k') + "\r\n" + std::string(1920, 'd') + "\r\n");
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"l", "odd", Key::kEnter});
+  session.SendKeys({"x", "one.txt", Key::kEnter});
+  ASSERT_TRUE(WaitForFile(session, "one.txt", 1920)) << session.ScreenDump();
+  ASSERT_EQ(FileText("one.txt"), glyphs) << "the picture loaded by position";
+  session.SendKeys({"i", "one.txt", Key::kEnter});
+  session.SendKeys({"x", "two.txt", Key::kEnter});
+  ASSERT_TRUE(WaitForFile(session, "two.txt", 1920)) << session.ScreenDump();
+  std::string want = glyphs;
+  want[1919] = ' ';
+  EXPECT_EQ(FileText("two.txt"), want);
+  QuitWithEsc(session);
+}
+
+// A Unix text file: each line feed ends its row. The tab is one cell but
+// moves the layout's cursor to column 9, so the canvas rows after it start 7
+// cells early; drawn, the picture runs 7 cells past the last one and scrolls
+// by a row.
+TEST_F(FilesE2eTest, AUnixTextFileWithATabImports) {
+  WriteFile("notes.txt", "ab\n\tcd\nef\n");
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  session.SendKeys({"i", "notes.txt", Key::kEnter});
+  ASSERT_TRUE(session.WaitForText(1, 1, "        cd ")) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(2), "ef");
+  EXPECT_EQ(session.RowText(3), "");
+  session.SendKeys({"x", "back.txt", Key::kEnter});
+  ASSERT_TRUE(WaitForFile(session, "back.txt", 1920)) << session.ScreenDump();
+  std::string canvas(1920, ' ');
+  canvas.replace(0, 2, "ab");
+  canvas[79] = '\n';
+  canvas.replace(80, 3, "\tcd");
+  canvas[152] = '\n';
+  canvas.replace(153, 2, "ef");
+  canvas[232] = '\n';
+  EXPECT_EQ(FileText("back.txt"), canvas);
+  EXPECT_EQ(FileText("notes.txt"), "ab\n\tcd\nef\n") << "the source is not changed";
+  QuitWithEsc(session);
 }
 
 // The picture area as the user sees it. Blank cells show only their

@@ -131,8 +131,13 @@ TEST(PictureReaderTest, SavedShapeIsReadByPosition) {
         std::string(kPictureLayerLength, 'd')}},
   });
   EXPECT_TRUE(IsSavedPictureShape(saved));
-  EXPECT_FALSE(IsSavedPictureShape(notSaved));
   EXPECT_FALSE(IsSavedPictureShape(saved + "z"));
+  // Each of the three line ends decides it, both of its bytes.
+  for (const std::size_t offset : {1920u, 1921u, 3842u, 3843u, 5764u, 5765u}) {
+    std::string broken = saved;
+    broken[offset] = 'x';
+    EXPECT_FALSE(IsSavedPictureShape(broken)) << "byte " << offset << " changed";
+  }
   EXPECT_EQ(SavedPictureLayer(saved, 1), fore);
 }
 

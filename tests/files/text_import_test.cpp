@@ -216,6 +216,7 @@ TEST_F(TextImportTest, LinesBecomeRowsWhicheverLineEndTheyUse) {
        Join({Text(1, 1, "ABCDE"), {{1, 80, kNewLine}}, Text(2, 1, "FGHIJ"), {{2, 80, kNewLine}}})},
       {"empty lines of both kinds", "\r\n\nA",
        Join({{{1, 80, kNewLine}, {2, 80, kNewLine}}, Text(3, 1, "A")})},
+      {"LF first", "\nA", Join({{{1, 80, kNewLine}}, Text(2, 1, "A")})},
       // The cursor reads column 1 of the next row after 80 characters.
       {"80 characters, CR LF", line80 + "\r\nb",
        Join({Text(1, 1, line80), {{2, 80, kNewLine}}, Text(3, 1, "b")})},
@@ -500,33 +501,98 @@ TEST_F(TextImportTest, OnlyAFilesFirstBytesAreReadAndLaidOut) {
   }
 }
 
-// What the export writes comes back in cells 1-1919. The import's own layers
-// hold line feeds where their rows ended, each reached with the cursor on
-// column 80, so the Unix-line-end rule adds no blanks for them.
+// What the export writes comes back in cells 1-1919, whatever its line feeds
+// and control codes do to the page-1 cursor, as long as no carriage return
+// directly precedes a line feed: a file of exactly 1920 bytes is laid out
+// without the Unix-line-end rule.
 TEST_F(TextImportTest, AnExportedLayerImportsBackUnchanged) {
-  std::string everyByteButLineFeed(kCells, ' ');
-  for (std::size_t i = 0; i < kCells; ++i) {
-    const auto b = static_cast<char>((i * 37 + 11) % 256);
-    everyByteButLineFeed[i] = b == '\n' ? 'x' : b;
-  }
+  std::string everyByte(kCells, ' ');
+  for (std::size_t i = 0; i < kCells; ++i)
+    everyByte[i] = static_cast<char>((i * 37 + 11) % 256);  // 13 is never followed by 10
+  // Line feeds first, after a tab, after a lone carriage return, in the middle
+  // of rows and in the last two cells; carriage returns before other bytes.
+  std::string odd(kCells, 'o');
+  const auto put = [&odd](int row, int col, std::string_view bytes) {
+    odd.replace(static_cast<std::size_t>(CellIndex(row, col) - 1), bytes.size(), bytes);
+  };
+  put(1, 1, "\nab\t\ncd\n\n\r\rx\t\t\n");
+  put(2, 40, "\n\x0b\n\x1d\n\x0c\n\r");
+  put(3, 79, "\t\n\n");
+  put(24, 79, "\n\n");
   Import(std::string(79, 'w') + "\r\r\nab\tc\x1f\x0b" + "d\re\n\nf\x0c" + std::string(100, 'g') +
          "\r\n" + std::string(80, 'h') + "\n\x1d\x1e" + "\x07z\n");
   const std::string importMade = canvas().glyphs;
   ASSERT_NE(importMade.find('\n'), std::string::npos);
-  ASSERT_EQ(importMade.find("\r\n"), std::string::npos);
 
-  for (const std::string& layer : {everyByteButLineFeed, importMade}) {
+  for (const std::string& layer : {everyByte, odd, importMade}) {
+    ASSERT_EQ(layer.find("\r\n"), std::string::npos);
     canvas().glyphs = layer;
     terminal_.Type("out");
     terminal_.Press(key::kEnter);
     ExportText(editor_, host_);
-    ASSERT_EQ(host_.files["out"].size(), kCells);
+    ASSERT_EQ(host_.files["out"], layer);
     Import(host_, "out");
     std::string want = layer;
     want.back() = ' ';
     EXPECT_TRUE(SameCells(canvas().glyphs, want));
     ExpectPlainColours();
   }
+}
+
+// Only a file found to be exactly 1920 bytes long, by the length query or by
+// its repeat when the first failed, goes without the Unix-line-end rule; a
+// length that cannot be found keeps it.
+TEST_F(TextImportTest, ALoneLineFeedEndsItsRowUnlessTheFileIsAnExportsLength) {
+  const auto file = [](std::size_t size) {
+    std::string bytes = "ab\ncd";
+    bytes.resize(size, 'z');
+    return bytes;
+  };
+  // Cells 1-1919 from the bytes laid out, cell 1920 a blank.
+  const auto laidOut = [](std::string cells) {
+    cells.resize(kCells - 1, ' ');
+    return cells + ' ';
+  };
+  const auto ended = [&](std::size_t size) {
+    return laidOut("ab" + std::string(77, ' ') + "\n" + file(size).substr(3));
+  };
+  const auto ordinary = [&](std::size_t size) { return laidOut(file(size)); };
+  struct Case {
+    std::string what;
+    std::size_t size;
+    int failedLengths;  // how many length queries fail
+    std::string glyphs;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"1919 bytes", 1919, 0, ended(1919), {}},
+      {"1920 bytes", 1920, 0, ordinary(1920), {}},
+      {"1921 bytes", 1921, 0, ended(1921), {}},
+      {"1920 bytes, found at the repeat", 1920, 1, ordinary(1920), {57}},
+      {"1920 bytes, never found", 1920, 2, ended(1920), {57, 57}},
+      {"1919 bytes, found at the repeat", 1919, 1, ended(1919), {57}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHostFile host;
+    host.files["pic"] = file(c.size);
+    for (int n = 1; n <= c.failedLengths; ++n)
+      host.FailOn(HostOp::kLength, n, FailureCode::kDeviceIoError);
+    Import(host);
+    EXPECT_EQ(failures_.codes, c.codes);
+    failures_.codes.clear();
+    EXPECT_TRUE(SameCells(canvas().glyphs, c.glyphs));
+  }
+}
+
+// Blanks counted from a cursor that a code moved back carry the layer past
+// 1920 characters; it is cut back to exactly 1920. Here a Home leaves the
+// page-1 cursor in column 1 with the counter at 1918, so the row end adds 79
+// blanks.
+TEST_F(TextImportTest, ALayerCarriedPastTheLastCellIsCutTo1920) {
+  Import(std::string(1916, 'a') + "\x0b\r\nzz");
+  EXPECT_TRUE(SameCells(canvas().glyphs, std::string(1916, 'a') + "\x0b   "));
+  ExpectPlainColours();
 }
 
 }  // namespace
