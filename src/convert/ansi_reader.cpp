@@ -148,7 +148,9 @@ void AnsiArtReader::Impl::Feed(std::string_view bytes) {
     bytes = bytes.substr(0, endMark);
     ended_ = true;
   }
-  bytes = FinishHeldSequence(bytes);
+  // A sequence broken off by an ESC leaves that ESC held in its place.
+  while ((!held_.empty() || skipping_) && !bytes.empty())
+    bytes = FinishHeldSequence(bytes);
   Read(bytes);
   if (ended_) {
     held_.clear();

@@ -223,6 +223,9 @@ TEST(AnsiReaderTest, BrokenAndTruncatedFiles) {
        "\x1b"
        "cA",
        {{1, 1, 'c', 7}, {1, 2, 'A', 7}}},
+      {"an ESC that breaks a CSI starts the next",
+       "\x1b[\x1b[31mA\x1b[\x1b[\x1b",
+       {{1, 1, 'A', 0x04}}},
       {"a byte that breaks a CSI is read as itself",
        "\x1b[31\x82X\x1b[2\r\x1b[1;34mY",
        {{1, 1, 'Y', 0x09}, {1, 2, 'X', 7}}},
