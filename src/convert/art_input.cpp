@@ -25,7 +25,9 @@ ArtInput::ArtInput(const std::string& path) : file_(path) {
     if (sauce_) sauce_->artLength = static_cast<std::size_t>(dataLength_);
     return;
   }
-  held_.reserve(std::min<std::size_t>(kMaxHeldInput + 1, kReadChunk));
+  // Reserved whole, so the bytes are never copied as they grow; only the
+  // pages written become resident.
+  held_.reserve(kMaxHeldInput + 1);
   while (held_.size() <= kMaxHeldInput &&
          file_.ReadMore(held_, std::min(kReadChunk, kMaxHeldInput + 1 - held_.size()))) {
   }
