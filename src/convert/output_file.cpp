@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +150,26 @@ void WriteDirectly(const std::string& path, int fd, std::string_view bytes) {
   }
 }
 
+// A Unix socket is not opened but connected to, as a stream.
+int ConnectSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 void WriteOutputFile(const std::string& path, std::string_view bytes) {
@@ -170,7 +192,8 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
   }
   // Opened by its own name, so that links the kernel resolves itself
   // (/dev/stdout to a pipe) lead where they lead.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = S_ISSOCK(st.st_mode) ? ConnectSocket(path)
+                                      : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) FailWith(path, errno);
   try {
     WriteDirectly(path, fd, bytes);

@@ -14,8 +14,8 @@ namespace glyphsmith::convert {
 //   refuses it;
 // - a new name (a dangling link's target too): created the same way, with
 //   the permissions of any new file (0666 less the umask);
-// - anything else (a device, a FIFO): opened and written directly, never
-//   replaced.
+// - anything else (a device, a FIFO, a Unix socket, which is connected to):
+//   opened and written directly, never replaced.
 // A terminal is refused: the formats written are bytes for a file, which
 // would garble a terminal or act on it. While writing, a file-size limit or a
 // reader that went away is an error, not a signal. After a failed write no

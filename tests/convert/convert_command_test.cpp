@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "convert/ansi_reader.h"
 #include "convert/convert_child.h"
 #include "convert/picture_cells.h"
 #include "convert/picture_fixture.h"
@@ -505,6 +506,19 @@ TEST_F(ConvertCommandTest, ToAnsAndBackGiveTheSamePictureFile) {
   EXPECT_EQ(fromAns.err, "");
   EXPECT_TRUE(Slurp(Path("back.gsp")) == Slurp(picture));
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "back.gsp"}));
+}
+
+// The input is read whole before the output is written, so one file can be
+// both.
+TEST_F(ConvertCommandTest, AnOutputMayNameTheInput) {
+  const PictureCells cells = PictureWith({{2, 3, 'Z', 0x4E}});
+  const std::string picture = SavePicture("p.gsp", cells);
+  const std::string bytes = Slurp(picture);
+  ASSERT_EQ(Convert({"to-ans", picture, picture}).status, kStatusDone);
+  EXPECT_EQ(ReadAnsiArt(Slurp(picture)).cells, cells);
+  ASSERT_EQ(Convert({"from-ans", picture, picture}).status, kStatusDone);
+  EXPECT_TRUE(Slurp(picture) == bytes);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp"}));
 }
 
 TEST_F(ConvertCommandTest, ShowAndToPng) {

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -118,7 +121,8 @@ TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"sub", "link", "link-to-link", "dangling"}));
 }
 
-// A FIFO, and a link to one, are written into, never replaced by a file.
+// A FIFO, a link to one, a socket and a device are written into, never
+// replaced by a file.
 TEST_F(OutputFileTest, FifosAndDevicesAreWrittenDirectly) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_symlink("fifo", Path("to-fifo"));
@@ -132,9 +136,32 @@ TEST_F(OutputFileTest, FifosAndDevicesAreWrittenDirectly) {
   EXPECT_TRUE(S_ISFIFO(ModeOf(Path("fifo"))));
   EXPECT_TRUE(S_ISLNK(ModeOf(Path("to-fifo"))));
 
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::future<std::string> received = std::async(std::launch::async, [listener] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    std::string got;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(peer, buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
+    ::close(peer);
+    return got;
+  });
+  EXPECT_EQ(WriteFailure(socketPath, bytes), "");
+  EXPECT_TRUE(received.get() == bytes);
+  ::close(listener);
+  EXPECT_TRUE(S_ISSOCK(ModeOf(socketPath)));
+
   EXPECT_EQ(WriteFailure("/dev/null", bytes), "");
   EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
-  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "to-fifo"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "to-fifo", "socket"}));
 }
 
 TEST_F(OutputFileTest, ATerminalIsRefused) {
