@@ -7,8 +7,18 @@
 include(GNUInstallDirs)
 
 install(TARGETS glyphsmith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/doc/man/glyphsmith.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# glyphsmith(1) names the installed GLYPHSMT.TXT. The page is made when it is
+# installed, as only then is the prefix known (`cmake --install --prefix`
+# may change the one the build was configured with); DESTDIR is not part of
+# the path the page shows.
+install(CODE "
+  set(GLYPHSMITH_DOC_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/doc/man/glyphsmith.1.in\"
+                 \"${CMAKE_BINARY_DIR}/doc/man/glyphsmith.1\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/doc/man/glyphsmith.1\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+")
 
 # The converter is its own target; its page goes with it, so an installation
 # never has a page for a program it lacks.

@@ -3,15 +3,15 @@
 # checks the result: every expected file is there and nothing else, each
 # installed program runs, each manual page renders without a warning.
 #
-#   scripts/check-install.sh            uses build/release
-#   RELEASE_DIR=build/other scripts/check-install.sh
+#   scripts/check-install.sh            uses build/release, prefix /usr/local
+#   RELEASE_DIR=build/other PREFIX=/opt/glyphsmith scripts/check-install.sh
 #
 # Exits non-zero on the first failed check, saying which.
 set -eu
 cd "$(dirname "$0")/.."
 
 RELEASE_DIR=${RELEASE_DIR:-build/release}
-PREFIX=/usr/local
+PREFIX=${PREFIX:-/usr/local}
 
 fail() {
   echo "check-install: FAIL: $*" >&2
@@ -61,10 +61,14 @@ cmp -s "$root/share/doc/glyphsmith/GLYPHSMT.TXT" doc/GLYPHSMT.TXT ||
   fail "installed GLYPHSMT.TXT differs from doc/GLYPHSMT.TXT"
 cmp -s "$root/share/doc/glyphsmith/README.md" README.md ||
   fail "installed README.md differs from README.md"
-for page in glyphsmith glyphsmith-convert; do
-  cmp -s "$root/share/man/man1/$page.1" "doc/man/$page.1" ||
-    fail "installed $page.1 differs from doc/man/$page.1"
-done
+cmp -s "$root/share/man/man1/glyphsmith-convert.1" doc/man/glyphsmith-convert.1 ||
+  fail "installed glyphsmith-convert.1 differs from doc/man/glyphsmith-convert.1"
+# glyphsmith(1) is made at the install, naming the documents where they went.
+sed "s|@GLYPHSMITH_DOC_DIR@|$PREFIX/share/doc/glyphsmith|" doc/man/glyphsmith.1.in |
+  cmp -s - "$root/share/man/man1/glyphsmith.1" ||
+  fail "installed glyphsmith.1 is not doc/man/glyphsmith.1.in for the prefix $PREFIX"
+grep -q "^\.I $PREFIX/share/doc/glyphsmith/GLYPHSMT.TXT\$" "$root/share/man/man1/glyphsmith.1" ||
+  fail "glyphsmith.1 does not name $PREFIX/share/doc/glyphsmith/GLYPHSMT.TXT"
 
 # The installed programs, run once each without a terminal, with a home of
 # their own: nothing they keep lands in the home of whoever runs the check.

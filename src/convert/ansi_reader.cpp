@@ -22,9 +22,14 @@
 // viewer that wraps at once sees the same for the files the writer makes.
 //
 // Sequences are taken whole: an unknown final, private parameters (< = > ?)
-// or intermediate bytes make a sequence that is read and ignored. A byte that
-// cannot continue a sequence breaks it off: what came before is dropped and
-// the byte is read as itself. A sequence the file ends inside is dropped.
+// or intermediate bytes make a sequence that is read and ignored, and so does
+// one longer than kMaxSequenceBody, which no art needs and which would
+// otherwise have to be held while the file streams in. A byte that cannot
+// continue a sequence breaks it off: what came before is dropped and the byte
+// is read as itself. A sequence the file ends inside is dropped.
+//
+// The file is fed in pieces of any size, and any split reads as the whole: a
+// sequence cut by the end of a piece is held until its end comes.
 // Parameters are numbers separated by ; or :, missing ones 0, and saturate,
 // so no value can overflow the cursor.
 
@@ -37,6 +42,9 @@ constexpr std::int64_t kMaxParameter = 999999;
 // Far below anything an int64 could overflow at, far beyond any art.
 constexpr std::int64_t kMaxRow = std::int64_t{1} << 40;
 constexpr std::uint8_t kBlinkBit = 128;
+// Parameter and intermediate bytes of one sequence.
+constexpr std::size_t kMaxSequenceBody = 64 * 1024;
+constexpr std::size_t kIncomplete = std::string_view::npos;
 
 unsigned Byte(char c) {
   return static_cast<unsigned char>(c);
@@ -85,17 +93,22 @@ bool ReadParameters(std::string_view body, std::vector<std::int64_t>& values) {
   return true;
 }
 
-class ArtReader {
+}  // namespace
+
+class AnsiArtReader::Impl {
  public:
-  ArtReader(int width, bool ice) : width_(width), ice_(ice) {
+  Impl(int width, bool ice) : width_(width), ice_(ice) {
     art_.width = width;
     art_.iceColours = ice;
   }
 
-  void Read(std::string_view bytes);
+  void Feed(std::string_view bytes);
+  bool ended() const { return ended_; }
   AnsiArt Finish();
 
  private:
+  void Read(std::string_view bytes);
+  std::string_view FinishHeldSequence(std::string_view bytes);
   // 0-based, at most width_ - 1: the column a cursor move starts from.
   std::int64_t Column() const { return std::min(col_, std::int64_t{width_} - 1); }
 
@@ -121,9 +134,67 @@ class ArtReader {
   std::int64_t savedCol_ = 0;
   // Kept between sequences, so that reading one allocates nothing.
   std::vector<std::int64_t> values_;
+  // The start of a sequence that the last piece ended inside, and whether it
+  // grew too long to keep (its end is then skipped to and it is ignored).
+  std::string held_;
+  bool skipping_ = false;
+  bool ended_ = false;
 };
 
-void ArtReader::Read(std::string_view bytes) {
+void AnsiArtReader::Impl::Feed(std::string_view bytes) {
+  if (ended_) return;
+  const std::size_t endMark = bytes.find(kEndOfFile);
+  if (endMark != std::string_view::npos) {
+    bytes = bytes.substr(0, endMark);
+    ended_ = true;
+  }
+  // A sequence broken off by an ESC leaves that ESC held in its place.
+  while ((!held_.empty() || skipping_) && !bytes.empty())
+    bytes = FinishHeldSequence(bytes);
+  Read(bytes);
+  if (ended_) {
+    held_.clear();
+    skipping_ = false;
+  }
+}
+
+// Completes a sequence held from the last piece with what `bytes` brings;
+// gives the bytes after it.
+std::string_view AnsiArtReader::Impl::FinishHeldSequence(std::string_view bytes) {
+  if (held_.empty() && !skipping_) return bytes;
+  if (held_ == "\x1b") {
+    if (bytes.empty()) return bytes;
+    if (bytes[0] != '[') {
+      held_.clear();
+      return bytes;
+    }
+    held_ += '[';
+    bytes.remove_prefix(1);
+  }
+  std::size_t end = 0;
+  while (end < bytes.size() && (IsParameter(bytes[end]) || IsIntermediate(bytes[end])))
+    ++end;
+  if (skipping_) {
+    if (end == bytes.size()) return {};
+    skipping_ = false;
+    return bytes.substr(end + (IsFinal(bytes[end]) ? 1 : 0));
+  }
+  if (end == bytes.size()) {
+    held_.append(bytes);
+    if (held_.size() - 2 > kMaxSequenceBody) {
+      held_.clear();
+      skipping_ = true;
+    }
+    return {};
+  }
+  held_.append(bytes.substr(0, end + 1));
+  std::string sequence;
+  sequence.swap(held_);
+  Read(sequence);
+  return bytes.substr(end + 1);
+}
+
+void AnsiArtReader::Impl::Read(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const char c = bytes[at];
@@ -149,9 +220,21 @@ void ArtReader::Read(std::string_view bytes) {
         col_ = 0;
         ++at;
         break;
-      case kEsc:
-        at = ReadSequence(bytes, at);
+      case kEsc: {
+        const std::size_t next = ReadSequence(bytes, at);
+        if (next == kIncomplete) {
+          // Bytes still to come decide it; an over-long one is skipped.
+          const std::string_view start = bytes.substr(at);
+          if (start.size() > 2 && start.size() - 2 > kMaxSequenceBody) {
+            skipping_ = true;
+          } else {
+            held_.assign(start);
+          }
+          return;
+        }
+        at = next;
         break;
+      }
       default:
         PutGlyph(static_cast<std::uint8_t>(c));
         ++at;
@@ -160,22 +243,26 @@ void ArtReader::Read(std::string_view bytes) {
   }
 }
 
-// Reads the sequence starting with the ESC at `at`; gives where reading goes on.
-std::size_t ArtReader::ReadSequence(std::string_view bytes, std::size_t at) {
+// Reads the sequence starting with the ESC at `at`; gives where reading goes
+// on, or kIncomplete when `bytes` end inside it.
+std::size_t AnsiArtReader::Impl::ReadSequence(std::string_view bytes, std::size_t at) {
+  if (at + 1 == bytes.size()) return kIncomplete;
   // ESC without [ introduces nothing ANSI art uses: it alone is dropped.
-  if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return at + 1;
+  if (bytes[at + 1] != '[') return at + 1;
   const std::size_t bodyStart = at + 2;
   std::size_t end = bodyStart;
   while (end < bytes.size() && (IsParameter(bytes[end]) || IsIntermediate(bytes[end]))) {
     ++end;
   }
-  if (end == bytes.size()) return end;
+  if (end == bytes.size()) return kIncomplete;
   if (!IsFinal(bytes[end])) return end;
-  Control(bytes.substr(bodyStart, end - bodyStart), bytes[end]);
+  if (end - bodyStart <= kMaxSequenceBody) {
+    Control(bytes.substr(bodyStart, end - bodyStart), bytes[end]);
+  }
   return end + 1;
 }
 
-void ArtReader::Control(std::string_view body, char final) {
+void AnsiArtReader::Impl::Control(std::string_view body, char final) {
   if (!ReadParameters(body, values_)) return;
   const std::vector<std::int64_t>& values = values_;
   const std::int64_t first = values[0];
@@ -224,7 +311,7 @@ void ArtReader::Control(std::string_view body, char final) {
   }
 }
 
-void ArtReader::SelectGraphics(const std::vector<std::int64_t>& values) {
+void AnsiArtReader::Impl::SelectGraphics(const std::vector<std::int64_t>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::int64_t v = values[i];
     if (v == 0) {
@@ -286,7 +373,7 @@ void ArtReader::SelectGraphics(const std::vector<std::int64_t>& values) {
   }
 }
 
-Ink ArtReader::CurrentInk(std::uint8_t glyph) const {
+Ink AnsiArtReader::Impl::CurrentInk(std::uint8_t glyph) const {
   int foreground = PcFromAnsi(pen_.foreground) + (pen_.bold || pen_.brightForeground ? 8 : 0);
   int background = PcFromAnsi(pen_.background);
   // With iCE colours the blink attribute is the background's intensity.
@@ -306,7 +393,7 @@ Ink ArtReader::CurrentInk(std::uint8_t glyph) const {
   return ink;
 }
 
-void ArtReader::Store(std::int64_t row, std::int64_t col, const Ink& ink) {
+void AnsiArtReader::Impl::Store(std::int64_t row, std::int64_t col, const Ink& ink) {
   if (row >= kCanvasRows) {
     if (art_.firstCutRow == 0 || row + 1 < art_.firstCutRow) art_.firstCutRow = row + 1;
     art_.lastCutRow = std::max(art_.lastCutRow, row + 1);
@@ -321,7 +408,7 @@ void ArtReader::Store(std::int64_t row, std::int64_t col, const Ink& ink) {
   darkened_[at] = ink.darkened;
 }
 
-void ArtReader::PutGlyph(std::uint8_t glyph) {
+void AnsiArtReader::Impl::PutGlyph(std::uint8_t glyph) {
   if (col_ >= width_) {
     row_ = std::min(kMaxRow, row_ + 1);
     col_ = 0;
@@ -332,7 +419,7 @@ void ArtReader::PutGlyph(std::uint8_t glyph) {
 
 // Erased cells take the pen's colours, as ANSI.SYS clears; only cells of the
 // picture are touched, so erasing is never cut.
-void ArtReader::EraseCells(std::int64_t row, std::int64_t from, std::int64_t to) {
+void AnsiArtReader::Impl::EraseCells(std::int64_t row, std::int64_t from, std::int64_t to) {
   if (row < 0 || row >= kCanvasRows) return;
   const Ink blank = CurrentInk(' ');
   for (std::int64_t col = std::max<std::int64_t>(0, from);
@@ -341,7 +428,7 @@ void ArtReader::EraseCells(std::int64_t row, std::int64_t from, std::int64_t to)
   }
 }
 
-void ArtReader::EraseDisplay(std::int64_t mode) {
+void AnsiArtReader::Impl::EraseDisplay(std::int64_t mode) {
   const std::int64_t lastCol = kCanvasCols - 1;
   if (mode == 0) {
     EraseCells(row_, Column(), lastCol);
@@ -365,17 +452,19 @@ void ArtReader::EraseDisplay(std::int64_t mode) {
   }
 }
 
-void ArtReader::EraseLine(std::int64_t mode) {
+void AnsiArtReader::Impl::EraseLine(std::int64_t mode) {
   const std::int64_t lastCol = kCanvasCols - 1;
   if (mode == 0) EraseCells(row_, Column(), lastCol);
   if (mode == 1) EraseCells(row_, 0, Column());
   if (mode == 2) EraseCells(row_, 0, lastCol);
 }
 
-AnsiArt ArtReader::Finish() {
+AnsiArt AnsiArtReader::Impl::Finish() {
   art_.darkenedBackgrounds = darkened_.count();
   return art_;
 }
+
+namespace {
 
 // "1-3, 7" for the rows set.
 std::string RowRanges(const std::bitset<kCanvasRows>& rows) {
@@ -395,28 +484,40 @@ std::string RowRanges(const std::bitset<kCanvasRows>& rows) {
 
 }  // namespace
 
-AnsiArt ReadAnsiArt(std::string_view file) {
-  const std::optional<FoundSauce> sauce = FindSauce(file);
+AnsiArtReader::AnsiArtReader(const std::optional<SauceRecord>& sauce) {
   int width = kCanvasCols;
   bool ice = false;
-  std::string_view art = file;
-  if (sauce) {
-    art = file.substr(0, sauce->artLength);
-    const SauceRecord& record = sauce->record;
-    // Width and flags mean this only for character data of the text kinds
-    // (ASCII, ANSi, ANSiMation).
-    if (record.dataType == kSauceCharacterData && record.fileType <= 2) {
-      if (record.tInfo1 > 0) width = record.tInfo1;
-      ice = (record.flags & kSauceIceColours) != 0;
-    }
+  // Width and flags mean this only for character data of the text kinds
+  // (ASCII, ANSi, ANSiMation).
+  if (sauce && sauce->dataType == kSauceCharacterData && sauce->fileType <= 2) {
+    if (sauce->tInfo1 > 0) width = sauce->tInfo1;
+    ice = (sauce->flags & kSauceIceColours) != 0;
   }
-  art = art.substr(0, art.find(kEndOfFile));
+  impl_ = std::make_unique<Impl>(width, ice);
+  hasSauce_ = sauce.has_value();
+}
 
-  ArtReader reader(width, ice);
-  reader.Read(art);
-  AnsiArt result = reader.Finish();
-  result.hasSauce = sauce.has_value();
-  return result;
+AnsiArtReader::~AnsiArtReader() = default;
+
+void AnsiArtReader::Feed(std::string_view bytes) {
+  impl_->Feed(bytes);
+}
+
+bool AnsiArtReader::ended() const {
+  return impl_->ended();
+}
+
+AnsiArt AnsiArtReader::Finish() {
+  AnsiArt art = impl_->Finish();
+  art.hasSauce = hasSauce_;
+  return art;
+}
+
+AnsiArt ReadAnsiArt(std::string_view file) {
+  const std::optional<FoundSauce> sauce = FindSauce(file);
+  AnsiArtReader reader(sauce ? std::optional<SauceRecord>(sauce->record) : std::nullopt);
+  reader.Feed(sauce ? file.substr(0, sauce->artLength) : file);
+  return reader.Finish();
 }
 
 std::vector<std::string> AnsiArtWarnings(const AnsiArt& art) {

@@ -4,11 +4,14 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/picture_cells.h"
+#include "convert/sauce_record.h"
 
 namespace glyphsmith::convert {
 
@@ -27,8 +30,32 @@ struct AnsiArt {
   std::size_t darkenedBackgrounds = 0;
 };
 
-// Reads ANSI art for an 80 x 24 screen from the whole file's bytes: a pure
-// function, so it can be fed anything.
+// Reads ANSI art for an 80 x 24 screen as the file streams in: the bytes
+// before its SAUCE record, fed in pieces of any size, read as they would be
+// whole. Memory stays the same whatever the file holds. Pure, so it can be
+// fed anything.
+class AnsiArtReader {
+ public:
+  // The record gives the width and the iCE flag; none means 80 columns.
+  explicit AnsiArtReader(const std::optional<SauceRecord>& sauce);
+  AnsiArtReader(const AnsiArtReader&) = delete;
+  AnsiArtReader& operator=(const AnsiArtReader&) = delete;
+  ~AnsiArtReader();
+
+  // The next bytes. The end-of-file byte 26 ends the art: nothing after it
+  // counts.
+  void Feed(std::string_view bytes);
+  bool ended() const;
+  // The art as read; a sequence the bytes ended inside is dropped.
+  AnsiArt Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+  bool hasSauce_ = false;
+};
+
+// The art of a whole file's bytes, its SAUCE record included.
 AnsiArt ReadAnsiArt(std::string_view file);
 
 // What the art lost, in words ("rows 25-40 cut", ...), one line each.

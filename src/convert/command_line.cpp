@@ -13,6 +13,10 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionRu
       parsed.operands.push_back(arg);
       continue;
     }
+    if (arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
     if (arg == "--") {
       optionsEnded = true;
       continue;

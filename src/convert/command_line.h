@@ -28,7 +28,8 @@ struct ParsedArgs {
 
 // Options may stand anywhere among the operands, as --name VALUE or
 // --name=VALUE; the last of a repeated option counts; "--" ends the options,
-// so a file named "-x" can be given after it. --help is always known.
+// so a file named "-x" can be given after it; "-" alone is an operand (standard
+// input or output). --help and -h are always known.
 // Throws UsageError for an unknown option or a missing value.
 ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionRule> rules);
 

@@ -1,7 +1,10 @@
 #include "convert/convert_command.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -10,6 +13,7 @@
 #include "console/utf8.h"
 #include "convert/ansi_reader.h"
 #include "convert/ansi_writer.h"
+#include "convert/art_input.h"
 #include "convert/bin_format.h"
 #include "convert/command_line.h"
 #include "convert/convert_failure.h"
@@ -22,6 +26,7 @@
 #include "convert/picture_loading.h"
 #include "convert/png_renderer.h"
 #include "convert/sauce_record.h"
+#include "convert/shown_name.h"
 #include "convert/terminal_text.h"
 #include "convert/xbin_format.h"
 
@@ -30,10 +35,8 @@ namespace glyphsmith::convert {
 namespace {
 
 constexpr std::string_view kProgram = "glyphsmith-convert";
-// ANSI art is small; this only keeps a device or a runaway file from filling
-// memory.
-constexpr std::size_t kMaxAnsiFile = 64 * 1024 * 1024;
 constexpr std::size_t kCellsNamed = 20;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 constexpr std::string_view kOverview = R"(Usage: glyphsmith-convert COMMAND [OPTION]... FILE...
 
@@ -66,12 +69,15 @@ Examples:
   glyphsmith-convert to-html --title "A cat" cat.pic cat.html
   glyphsmith-convert info cat.xb
 
-  --help      show this help and exit
-  --version   show the version and exit
+  -h, --help      show this help and exit
+  -V, --version   show the version and exit
 
-Output files are written whole or not at all: a conversion that fails leaves
-no partial file, and a file it would have replaced as it was. Warnings about
-what a format cannot hold go to standard error.
+A FILE of '-' is standard input, an OUT of '-' standard output. Output files
+are written whole or not at all: a conversion that fails leaves no partial
+file, and a file it would have replaced as it was, with its permissions. A
+device or a FIFO named as the output is written directly; a terminal is
+refused, as the bytes would garble it. Warnings about what a format cannot
+hold go to standard error.
 
 Exit status: 0 when the conversion is done, warnings or not; 1 when it failed;
 2 when the command line is wrong.
@@ -81,23 +87,29 @@ constexpr std::string_view kPictureNotes = R"(
 PICTURE is read as the editor loads it: three lines, the glyphs (code page
 437), then 100 + each foreground (0-31, 16-31 blinking), then 100 + each
 background (0-7); a file of exactly 5766 bytes with CR LF after each layer is
-read by position. Only a regular file is read. A malformed picture is shown
-as the editor holds it, with a warning: cells that a short or missing layer
+read by position. A pipe or a device is read too, up to the third line; a
+line longer than 16 MiB is refused. A malformed picture is shown as the
+editor holds it, with a warning: cells that a short or missing layer
 does not reach are blank in 7 on 0, and a colour code out of range is shown
 as the screen takes it: foreground modulo 16, blinking from 16 on,
 background modulo 8.
 )";
 
-constexpr std::string_view kShowHelp = R"(Usage: glyphsmith-convert show [--no-color] PICTURE
+constexpr std::string_view kShowHelp =
+    R"(Usage: glyphsmith-convert show [--color=WHEN] PICTURE
 
-Prints the picture to standard output as 24 lines of 80 characters in UTF-8.
-Colours and blinking are ANSI SGR sequences (bright foregrounds as 90-97),
-and every line ends with the attributes reset, so the picture pages in a pipe:
-  glyphsmith-convert show picture | less -R
+Prints the picture to standard output as 24 lines of at most 80 characters
+in UTF-8; the blanks on colour 0 that end a row are left off. Colours and
+blinking are ANSI SGR sequences (bright foregrounds as 90-97), and every line
+ends with the attributes reset, so the picture pages in a pipe:
+  glyphsmith-convert show --color=always picture | less -R
 The control codes show in their graphic forms, code 0 as a blank.
 
-  --no-color   plain text, without colours
-  --help       show this help and exit
+  --color=WHEN   auto (the default): colours when standard output is a
+                 terminal and NO_COLOR is not set to a non-empty value;
+                 always; or never
+  --no-color     the same as --color=never
+  -h, --help     show this help and exit
 )";
 
 constexpr std::string_view kToAnsHelp =
@@ -118,7 +130,7 @@ cells as (row,col).
   --title TEXT    the SAUCE title, at most 35 characters
   --author TEXT   the SAUCE author, at most 20 characters
   --group TEXT    the SAUCE group, at most 20 characters
-  --help          show this help and exit
+  -h, --help      show this help and exit
 
 TEXT is UTF-8 in which every character has a code page 437 form; it is stored
 in code page 437, padded with blanks.
@@ -140,7 +152,7 @@ A picture has 80 x 24 cells and backgrounds 0-7: what the art draws outside
 the cells is cut, and a bright background is shown on its dark form (8-15 as
 0-7), each with a warning.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 constexpr std::string_view kToPngHelp =
@@ -153,7 +165,7 @@ glyph, the control codes too. Blinking cells are drawn steady.
   --scale N   draw each pixel as N x N (1-8, default 1)
   --9px       9-pixel-wide cells as VGA text mode shows them (720 x 384);
               the line-drawing glyphs 192-223 reach into the ninth column
-  --help      show this help and exit
+  -h, --help  show this help and exit
 )";
 
 constexpr std::string_view kToBinHelp =
@@ -290,10 +302,25 @@ std::string CreditText(const ParsedArgs& args, std::string_view option, std::siz
   return *text;
 }
 
+// Colours for --color=auto go only to a terminal, and not where the user
+// asked for none (https://no-color.org).
+TextColours ShowColours(const ParsedArgs& args) {
+  if (args.options.contains("--no-color")) return TextColours::kNone;
+  const auto found = args.options.find("--color");
+  const std::string when = found == args.options.end() ? "auto" : found->second;
+  if (when == "always") return TextColours::kSgr;
+  if (when == "never") return TextColours::kNone;
+  if (when != "auto") {
+    throw UsageError("--color: '" + when + "' is not auto, always or never");
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  const bool refused = noColor != nullptr && *noColor != '\0';
+  return !refused && ::isatty(STDOUT_FILENO) ? TextColours::kSgr : TextColours::kNone;
+}
+
 int RunShow(const ParsedArgs& args, const Streams& io) {
+  const TextColours colours = ShowColours(args);
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  const TextColours colours =
-      args.options.contains("--no-color") ? TextColours::kNone : TextColours::kSgr;
   io.out << TerminalText(picture.cells, colours);
   io.out.flush();
   if (!io.out) throw ConvertFailure("standard output: write error");
@@ -309,19 +336,34 @@ int RunToAns(const ParsedArgs& args, const Streams& io) {
   const LoadedPicture picture = LoadWithWarnings(source, io);
   const AnsiArtFile file = WriteAnsiArt(picture.cells, credits);
   if (!file.blankedCells.empty()) {
-    io.Warn(source + ": glyphs that ANSI viewers take as controls are written as blanks at " +
+    io.Warn(ShownInput(source) +
+            ": glyphs that ANSI viewers take as controls are written as blanks at " +
             CellList(file.blankedCells));
   }
-  ReplaceFile(args.operands[1], file.bytes);
+  WriteOutputFile(args.operands[1], file.bytes);
   return kStatusDone;
 }
 
+// The art as it streams in, so no more than a chunk of it is held (but for
+// input that cannot seek, which ArtInput holds to find the record).
+AnsiArt ReadAnsiArtInput(ArtInput& input) {
+  AnsiArtReader reader(input.sauce() ? std::optional<SauceRecord>(input.sauce()->record)
+                                     : std::nullopt);
+  std::string chunk;
+  while (!reader.ended()) {
+    chunk.clear();
+    if (!input.ReadData(chunk, kReadChunk)) break;
+    reader.Feed(chunk);
+  }
+  return reader.Finish();
+}
+
 int RunFromAns(const ParsedArgs& args, const Streams& io) {
-  const std::string& source = args.operands[0];
-  const AnsiArt art = ReadAnsiArt(ReadWholeFile(source, kMaxAnsiFile));
+  ArtInput input(args.operands[0]);
+  const AnsiArt art = ReadAnsiArtInput(input);
   for (const std::string& warning : AnsiArtWarnings(art))
-    io.Warn(source + ": " + warning);
-  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(art.cells)));
+    io.Warn(input.name() + ": " + warning);
+  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(art.cells)));
   return kStatusDone;
 }
 
@@ -334,44 +376,44 @@ SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
 // The whole of an art file, and the reader's complaint about it with the
 // file's name.
 template <typename Reader>
-auto ReadArtFile(const std::string& path, Reader read) {
-  const std::string bytes = ReadWholeFile(path, kMaxAnsiFile);
+auto ReadArtFile(ArtInput& input, Reader read) {
+  const std::string bytes = input.TakeWhole();
   try {
     return read(bytes);
   } catch (const FormatError& error) {
-    throw ConvertFailure(path + ": " + error.what());
+    throw ConvertFailure(input.name() + ": " + error.what());
   }
 }
 
 int RunToBin(const ParsedArgs& args, const Streams& io) {
   const SauceCredits credits = CreditsOption(args, io);
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  ReplaceFile(args.operands[1], WriteBin(picture.cells, credits));
+  WriteOutputFile(args.operands[1], WriteBin(picture.cells, credits));
   return kStatusDone;
 }
 
 int RunFromBin(const ParsedArgs& args, const Streams& io) {
-  const std::string& source = args.operands[0];
-  const BinArt bin = ReadArtFile(source, ReadBin);
+  ArtInput input(args.operands[0]);
+  const BinArt bin = ReadArtFile(input, ReadBin);
   for (const std::string& warning : BinArtWarnings(bin))
-    io.Warn(source + ": " + warning);
-  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(bin.art.cells)));
+    io.Warn(input.name() + ": " + warning);
+  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(bin.art.cells)));
   return kStatusDone;
 }
 
 int RunToXBin(const ParsedArgs& args, const Streams& io) {
   const SauceCredits credits = CreditsOption(args, io);
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  ReplaceFile(args.operands[1], WriteXBin(picture.cells, credits));
+  WriteOutputFile(args.operands[1], WriteXBin(picture.cells, credits));
   return kStatusDone;
 }
 
 int RunFromXBin(const ParsedArgs& args, const Streams& io) {
-  const std::string& source = args.operands[0];
-  const XBinArt xbin = ReadArtFile(source, ReadXBin);
+  ArtInput input(args.operands[0]);
+  const XBinArt xbin = ReadArtFile(input, ReadXBin);
   for (const std::string& warning : XBinWarnings(xbin))
-    io.Warn(source + ": " + warning);
-  ReplaceFile(args.operands[1], PictureFileBytes(LayersFromCells(xbin.art.cells)));
+    io.Warn(input.name() + ": " + warning);
+  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(xbin.art.cells)));
   return kStatusDone;
 }
 
@@ -394,13 +436,14 @@ std::string HtmlTitle(const ParsedArgs& args) {
 int RunToHtml(const ParsedArgs& args, const Streams& io) {
   const std::string title = HtmlTitle(args);
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  ReplaceFile(args.operands[1], WriteHtml(picture.cells, title));
+  WriteOutputFile(args.operands[1], WriteHtml(picture.cells, title));
   return kStatusDone;
 }
 
 int RunInfo(const ParsedArgs& args, const Streams& io) {
   const std::string& path = args.operands[0];
-  io.out << FileInfoText(DescribeFile(path, ReadWholeFile(path, kMaxAnsiFile)));
+  ArtInput input(path);
+  io.out << FileInfoText(DescribeFile(path, input.TakeWhole()));
   io.out.flush();
   if (!io.out) throw ConvertFailure("standard output: write error");
   return kStatusDone;
@@ -422,7 +465,7 @@ int ScaleOption(const ParsedArgs& args) {
 int RunToPng(const ParsedArgs& args, const Streams& io) {
   const PngOptions options{ScaleOption(args), args.options.contains("--9px")};
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  ReplaceFile(args.operands[1], RenderPng(picture.cells, options));
+  WriteOutputFile(args.operands[1], RenderPng(picture.cells, options));
   return kStatusDone;
 }
 
@@ -435,7 +478,7 @@ struct Command {
   int (*run)(const ParsedArgs&, const Streams&);
 };
 
-constexpr std::array<OptionRule, 1> kShowOptions = {{{"--no-color", false}}};
+constexpr std::array<OptionRule, 2> kShowOptions = {{{"--color", true}, {"--no-color", false}}};
 constexpr std::array<OptionRule, 3> kToAnsOptions = {
     {{"--title", true}, {"--author", true}, {"--group", true}}};
 constexpr std::array<OptionRule, 2> kToPngOptions = {{{"--scale", true}, {"--9px", false}}};
@@ -464,7 +507,7 @@ int RunCommand(const Command& command, std::span<const std::string> rest, const 
       return kStatusDone;
     }
     if (args.operands.size() != command.operands) {
-      throw UsageError(std::string(command.name) + " takes " +
+      throw UsageError(std::string("expects ") +
                        (command.operands == 1 ? "one file" : "two files") + ", not " +
                        std::to_string(args.operands.size()));
     }
@@ -487,11 +530,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
       return kStatusUsage;
     }
     const std::string& name = args[0];
-    if (name == "--help") {
+    if (name == "--help" || name == "-h") {
       out << kOverview;
       return kStatusDone;
     }
-    if (name == "--version") {
+    if (name == "--version" || name == "-V") {
       out << kProgram << ' ' << GLYPHSMITH_VERSION << '\n';
       return kStatusDone;
     }

@@ -1,34 +1,61 @@
 #include "convert/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "convert/convert_failure.h"
+#include "convert/shown_name.h"
 
 namespace glyphsmith::convert {
 
 namespace {
 
-// The temporary file is hidden, beside the output: a rename only replaces
-// within one file system.
-std::string TemporaryTemplate(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + name + ".XXXXXX";
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+
+[[noreturn]] void FailWith(const std::string& path, int error) {
+  throw ConvertFailure(ShownOutput(path) + ": " + std::strerror(error));
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+[[noreturn]] void RefuseTerminal(const std::string& path) {
+  throw ConvertFailure(ShownOutput(path) +
+                       ": is a terminal, which these bytes would garble; give a file or "
+                       "redirect to one");
 }
+
+// SIGXFSZ and SIGPIPE are held for the length of a write, so that a size
+// limit or a closed pipe comes back as an error to report; one raised by the
+// write is taken before they are let through again.
+class HeldWriteSignals {
+ public:
+  HeldWriteSignals() {
+    ::sigemptyset(&held_);
+    ::sigaddset(&held_, SIGXFSZ);
+    ::sigaddset(&held_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &held_, &before_);
+  }
+  HeldWriteSignals(const HeldWriteSignals&) = delete;
+  HeldWriteSignals& operator=(const HeldWriteSignals&) = delete;
+  ~HeldWriteSignals() {
+    const timespec now{};
+    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t held_;
+  sigset_t before_;
+};
 
 // 0, or the error that stopped the write. A write that stores nothing
 // without saying why is taken as a full disk.
@@ -43,26 +70,138 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-  if (path.empty()) throw ConvertFailure("the output file name is empty");
-  std::string temp = TemporaryTemplate(path);
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The name that links lead to, the last one possibly missing.
+std::string FollowLinks(std::string path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) FailWith(path, errno);
+    const std::string next(target.data(), static_cast<std::size_t>(length));
+    path = next.starts_with('/') ? next : DirectoryOf(path) + next;
+  }
+  FailWith(path, ELOOP);
+}
+
+// The temporary file is hidden, beside the target (a rename only replaces
+// within one file system), and its name is cut to fit the directory's limit
+// however long the target's is.
+std::string TemporaryTemplate(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  std::string name = path.substr(dir.size());
+  const long limit = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  const std::size_t room =
+      (limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX) - 1 - kTemporarySuffix.size();
+  if (name.size() > room) name.resize(room);
+  return dir + "." + name + std::string(kTemporarySuffix);
+}
+
+// Writes to a new file beside `target` and renames it over `target`; `path`
+// is the name the user gave.
+void ReplaceRegularFile(const std::string& path, const std::string& target, mode_t mode,
+                        std::string_view bytes) {
+  std::string temp = TemporaryTemplate(target);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw ConvertFailure(path + ": " + std::strerror(errno));
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) FailWith(path, errno);
   temp = name.data();
 
-  int error = ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd, bytes);
+  int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  if (error == 0) {
+    const HeldWriteSignals held;
+    error = WriteAll(fd, bytes);
+  }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    throw ConvertFailure(path + ": " + std::strerror(error));
+    FailWith(path, error);
   }
+}
+
+// Writes to an open output that is not replaced. A regular file (standard
+// output redirected to one) is cut back to what it held, so it keeps no part.
+void WriteDirectly(const std::string& path, int fd, std::string_view bytes) {
+  if (::isatty(fd)) RefuseTerminal(path);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int error = 0;
+  {
+    const HeldWriteSignals held;
+    error = WriteAll(fd, bytes);
+  }
+  if (error != 0) {
+    if (regular) (void)::ftruncate(fd, st.st_size);
+    FailWith(path, error);
+  }
+}
+
+// A Unix socket is not opened but connected to, as a stream.
+int ConnectSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void WriteOutputFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw ConvertFailure("the output file name is empty");
+  if (path == kStandardStreamName) {
+    WriteDirectly(path, STDOUT_FILENO, bytes);
+    return;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) FailWith(path, errno);
+    ReplaceRegularFile(path, FollowLinks(path), 0666 & ~CurrentUmask(), bytes);
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) FailWith(path, EISDIR);
+  if (S_ISREG(st.st_mode)) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) FailWith(path, errno);
+    ReplaceRegularFile(path, FollowLinks(path), st.st_mode & 0777, bytes);
+    return;
+  }
+  // Opened by its own name, so that links the kernel resolves itself
+  // (/dev/stdout to a pipe) lead where they lead.
+  const int fd = S_ISSOCK(st.st_mode) ? ConnectSocket(path)
+                                      : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) FailWith(path, errno);
+  try {
+    WriteDirectly(path, fd, bytes);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) FailWith(path, errno);
 }
 
 }  // namespace glyphsmith::convert

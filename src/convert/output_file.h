@@ -5,11 +5,22 @@
 
 namespace glyphsmith::convert {
 
-// Puts `bytes` at `path` whole or not at all: they are written to a new file
-// beside it, which takes the path's place only once it is complete, so a failed
-// write leaves no partial file and an existing file as it was. The new file
-// has the permissions a newly created file gets (0666 less the umask). Throws
-// ConvertFailure naming the path.
-void ReplaceFile(const std::string& path, std::string_view bytes);
+// Puts `bytes` at the output `path`, whatever it names:
+// - "-": standard output, written directly;
+// - a regular file, or a symbolic link to one: replaced whole or not at all.
+//   The bytes go to a new file beside the target, which takes its place only
+//   once complete; it keeps the old file's permission bits, and a link stays
+//   a link. A file the user may not write is refused, as the shell's `>`
+//   refuses it;
+// - a new name (a dangling link's target too): created the same way, with
+//   the permissions of any new file (0666 less the umask);
+// - anything else (a device, a FIFO, a Unix socket, which is connected to):
+//   opened and written directly, never replaced.
+// A terminal is refused: the formats written are bytes for a file, which
+// would garble a terminal or act on it. While writing, a file-size limit or a
+// reader that went away is an error, not a signal. After a failed write no
+// part of the bytes is left in a file; what went into a pipe or a device is
+// gone. Throws ConvertFailure naming the output.
+void WriteOutputFile(const std::string& path, std::string_view bytes);
 
 }  // namespace glyphsmith::convert

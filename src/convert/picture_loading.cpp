@@ -3,8 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "convert/convert_failure.h"
 #include "convert/input_file.h"
-#include "files/picture_reader.h"
+#include "convert/picture_layers.h"
 
 namespace glyphsmith::convert {
 
@@ -58,31 +59,34 @@ std::vector<std::string> DefectWarnings(const std::string& path, const LayerDefe
 }
 
 LoadedPicture LoadPicture(const std::string& path) {
-  InputFile file(path, InputKind::kRegularOnly);
-  PictureReader reader;
+  InputFile file(path);
+  PictureLayerReader reader(kCells, kMaxPictureLineBytes);
+  std::string chunk;
+  bool wanted = true;
+  while (wanted) {
+    chunk.clear();
+    if (!file.ReadMore(chunk, kReadChunk)) break;
+    wanted = reader.Append(chunk);
+  }
+  if (wanted) reader.Finish();
+  if (reader.tooLongLine() != 0) {
+    throw ConvertFailure(file.name() + ": line " + std::to_string(reader.tooLongLine()) +
+                         " is longer than " + std::to_string(kMaxPictureLineBytes >> 20) +
+                         " MiB of the file; not a picture");
+  }
+
   Canvas canvas;
   ResetCanvas(canvas);
   std::array<std::string*, 3> layers = {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes};
-  int layersRead = 0;
-  std::string chunk;
-  while (layersRead < 3) {
-    std::string line;
-    const LineStatus status = reader.Next(line);
-    if (status == LineStatus::kEnd) break;
-    if (status == LineStatus::kLine) {
-      *layers[static_cast<std::size_t>(layersRead++)] = std::move(line);
-      continue;
-    }
-    chunk.clear();
-    if (file.ReadMore(chunk, kReadChunk)) {
-      reader.Append(chunk);
-    } else {
-      reader.Finish();
-    }
-  }
+  const std::vector<PictureLayer>& read = reader.layers();
+  for (std::size_t layer = 0; layer < read.size(); ++layer)
+    *layers[layer] = read[layer].kept;
   LayerDefects defects;
   LoadedPicture loaded{CellsFromLayers(canvas, &defects), {}};
-  loaded.warnings = DefectWarnings(path, defects, layersRead);
+  // Only the first 1920 bytes of a layer are held; its length is the file's.
+  for (std::size_t layer = 0; layer < read.size(); ++layer)
+    defects.lengths[layer] = read[layer].length;
+  loaded.warnings = DefectWarnings(file.name(), defects, static_cast<int>(read.size()));
   return loaded;
 }
 

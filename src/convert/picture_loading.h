@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,16 @@ struct LoadedPicture {
   std::vector<std::string> warnings;  // each names the file
 };
 
+// No line of a picture is read past this: a file without line ends (or a
+// device) is not a picture.
+inline constexpr std::size_t kMaxPictureLineBytes = std::size_t{16} << 20;
+
 // Reads the file's first three lines into the three layers by the editor's
 // rules (files/picture_reader.h), over a canvas as the editor starts it, so a
-// line the file does not have leaves its layer blank in 7 on 0. Only a
-// regular file is read, as by the editor. Throws ConvertFailure when the file
-// cannot be read at all.
+// line the file does not have leaves its layer blank in 7 on 0. "-" is
+// standard input; a pipe or a device is read too, in bounded memory, and no
+// further than the third line. Throws ConvertFailure when the file cannot be
+// read or a line is longer than kMaxPictureLineBytes.
 LoadedPicture LoadPicture(const std::string& path);
 
 // The warnings for layers that depart from the picture format, `layersRead`

@@ -1,8 +1,10 @@
 #include "convert/png_renderer.h"
 
 #include <ansilove.h>
+#include <dlfcn.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "convert/convert_failure.h"
@@ -13,13 +15,42 @@ namespace {
 
 constexpr std::uint8_t kBlinkBit = 128;
 
+// libansilove brings the whole of libgd with it, some fifty libraries and 7 MiB
+// resident once loaded. Only drawing needs them, so they are loaded when the
+// first picture is drawn, and the other commands run without them.
+struct Ansilove {
+  decltype(&ansilove_init) init;
+  decltype(&ansilove_clean) clean;
+  decltype(&ansilove_binary) binary;
+  decltype(&ansilove_error) error;
+};
+
+template <typename Function>
+Function Symbol(void* library, const char* name) {
+  void* found = ::dlsym(library, name);
+  if (found == nullptr) throw ConvertFailure(std::string("libansilove: no ") + name);
+  return reinterpret_cast<Function>(found);
+}
+
+const Ansilove& LoadedAnsilove() {
+  static const Ansilove library = [] {
+    void* handle = ::dlopen(GLYPHSMITH_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw ConvertFailure(std::string("cannot load ") + ::dlerror());
+    return Ansilove{Symbol<decltype(&ansilove_init)>(handle, "ansilove_init"),
+                    Symbol<decltype(&ansilove_clean)>(handle, "ansilove_clean"),
+                    Symbol<decltype(&ansilove_binary)>(handle, "ansilove_binary"),
+                    Symbol<decltype(&ansilove_error)>(handle, "ansilove_error")};
+  }();
+  return library;
+}
+
 // Clears the context's buffers however the rendering ended. The cells are
 // this program's memory, not a mapping of libansilove's, so the pointer it
 // had from ansilove_init goes back before the clean, which would unmap it.
 class RenderContext {
  public:
-  RenderContext() {
-    if (ansilove_init(&ctx, &options) != 0) throw ConvertFailure("libansilove: cannot start");
+  RenderContext() : library_(LoadedAnsilove()) {
+    if (library_.init(&ctx, &options) != 0) throw ConvertFailure("libansilove: cannot start");
     unmapped_ = ctx.buffer;
   }
   RenderContext(const RenderContext&) = delete;
@@ -27,13 +58,16 @@ class RenderContext {
   ~RenderContext() {
     ctx.buffer = unmapped_;
     ctx.maplen = 0;
-    ansilove_clean(&ctx);
+    library_.clean(&ctx);
   }
+
+  const Ansilove& library() const { return library_; }
 
   ansilove_ctx ctx{};
   ansilove_options options{};
 
  private:
+  const Ansilove& library_;
   std::uint8_t* unmapped_ = nullptr;
 };
 
@@ -63,9 +97,9 @@ std::string RenderPng(const PictureCells& cells, const PngOptions& options) {
   render.options.icecolors = false;
   // libansilove takes 0 for no scaling and refuses 1.
   render.options.scale_factor = static_cast<std::uint8_t>(options.scale == 1 ? 0 : options.scale);
-  if (ansilove_binary(&render.ctx, &render.options) != 0 || render.ctx.png.buffer == nullptr ||
-      render.ctx.png.length <= 0) {
-    const char* reason = ansilove_error(&render.ctx);
+  if (render.library().binary(&render.ctx, &render.options) != 0 ||
+      render.ctx.png.buffer == nullptr || render.ctx.png.length <= 0) {
+    const char* reason = render.library().error(&render.ctx);
     throw ConvertFailure(std::string("libansilove: ") +
                          (reason != nullptr ? reason : "no image made"));
   }

@@ -21,13 +21,21 @@ void AppendSgr(std::string& out, std::uint8_t attr) {
   out += 'm';
 }
 
+// A blank on colour 0 shows nothing a terminal's own background does not.
+bool ShowsNothing(console::Cell cell) {
+  return (cell.ch == ' ' || cell.ch == 0) && (cell.attr & 0x70) == 0;
+}
+
 }  // namespace
 
 std::string TerminalText(const PictureCells& cells, TextColours colours) {
   std::string out;
   for (int row = 1; row <= kCanvasRows; ++row) {
     int shown = -1;
-    for (int col = 1; col <= kCanvasCols; ++col) {
+    int last = kCanvasCols;
+    while (last > 0 && ShowsNothing(cells[CellOffset(row, last)]))
+      --last;
+    for (int col = 1; col <= last; ++col) {
       const console::Cell cell = cells[CellOffset(row, col)];
       if (colours == TextColours::kSgr && cell.attr != shown) {
         AppendSgr(out, cell.attr);
@@ -35,7 +43,7 @@ std::string TerminalText(const PictureCells& cells, TextColours colours) {
       }
       out += console::GlyphUtf8(cell.ch);
     }
-    if (colours == TextColours::kSgr) out += kReset;
+    if (colours == TextColours::kSgr && shown != -1) out += kReset;
     out += '\n';
   }
   return out;

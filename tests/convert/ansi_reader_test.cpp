@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,12 +33,31 @@ struct Case {
   std::vector<Placed> cells;  // on a blank picture
 };
 
+// The file fed to the streaming reader `piece` bytes at a time, as a file
+// that is read in chunks reaches it.
+AnsiArt ReadInPieces(std::string_view file, std::size_t piece) {
+  const std::optional<FoundSauce> sauce = FindSauce(file);
+  AnsiArtReader reader(sauce ? std::optional<SauceRecord>(sauce->record) : std::nullopt);
+  std::string_view art = sauce ? file.substr(0, sauce->artLength) : file;
+  while (!art.empty()) {
+    reader.Feed(art.substr(0, piece));
+    art.remove_prefix(std::min(piece, art.size()));
+  }
+  return reader.Finish();
+}
+
+// Every case is also read in small pieces, so a sequence, a wrap or an
+// end-of-file byte cut across two reads is read as the whole.
 void ExpectPictures(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     PictureCells expected = BlankPicture();
     for (const Placed& p : c.cells)
       expected[CellOffset(p.row, p.col)] = {p.ch, p.attr};
     EXPECT_EQ(Differences(ReadAnsiArt(c.file).cells, expected), "") << c.what;
+    for (const std::size_t piece : {1u, 2u, 3u, 5u}) {
+      EXPECT_EQ(Differences(ReadInPieces(c.file, piece).cells, expected), "")
+          << c.what << ", in pieces of " << piece;
+    }
   }
 }
 
@@ -202,6 +223,9 @@ TEST(AnsiReaderTest, BrokenAndTruncatedFiles) {
        "\x1b"
        "cA",
        {{1, 1, 'c', 7}, {1, 2, 'A', 7}}},
+      {"an ESC that breaks a CSI starts the next",
+       "\x1b[\x1b[31mA\x1b[\x1b[\x1b",
+       {{1, 1, 'A', 0x04}}},
       {"a byte that breaks a CSI is read as itself",
        "\x1b[31\x82X\x1b[2\r\x1b[1;34mY",
        {{1, 1, 'Y', 0x09}, {1, 2, 'X', 7}}},
@@ -277,6 +301,38 @@ TEST(AnsiReaderTest, WrittenArtReadsBack) {
     EXPECT_EQ(Differences(read.cells, pictures[i]), "") << "picture " << i;
     EXPECT_TRUE(AnsiArtWarnings(read).empty()) << "picture " << i;
   }
+}
+
+// A sequence longer than any art needs is skipped to its end and ignored,
+// wherever the reads cut it, and the reader holds no more of it than that.
+TEST(AnsiReaderTest, OverLongSequencesAreIgnoredInAnyPieces) {
+  const std::string longBody(70000, '1');
+  const std::string file = "A\x1b[" + longBody + ";31mB\x1b[" + longBody + "xC\x1b[31mD";
+  PictureCells expected = BlankPicture();
+  expected[CellOffset(1, 1)] = {'A', 0x07};
+  expected[CellOffset(1, 2)] = {'B', 0x07};
+  expected[CellOffset(1, 3)] = {'C', 0x07};
+  expected[CellOffset(1, 4)] = {'D', 0x04};
+  EXPECT_EQ(Differences(ReadAnsiArt(file).cells, expected), "");
+  for (const std::size_t piece : {1u, 7u, 65536u, 65537u, 65539u}) {
+    EXPECT_EQ(Differences(ReadInPieces(file, piece).cells, expected), "") << piece;
+  }
+  // Just within the bound a sequence still acts.
+  const std::string within = "\x1b[" + std::string(65534, '0') + "31mE";
+  EXPECT_EQ(ReadInPieces(within, 1000).cells[0], (console::Cell{'E', 0x04}));
+}
+
+TEST(AnsiReaderTest, TheEndOfFileByteEndsTheStream) {
+  AnsiArtReader reader(std::nullopt);
+  reader.Feed("AB\x1b[3");
+  EXPECT_FALSE(reader.ended());
+  reader.Feed("1mC\x1a");
+  EXPECT_TRUE(reader.ended());
+  reader.Feed("DEF");
+  const AnsiArt art = reader.Finish();
+  EXPECT_EQ(art.cells[2], (console::Cell{'C', 0x04}));
+  EXPECT_EQ(art.cells[3], kBlankCell);
+  EXPECT_FALSE(art.hasSauce);
 }
 
 }  // namespace

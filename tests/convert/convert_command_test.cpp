@@ -3,7 +3,9 @@
 
 #include "convert/convert_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -11,17 +13,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "convert/ansi_reader.h"
+#include "convert/convert_child.h"
 #include "convert/picture_cells.h"
 #include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
+#include "convert/sauce_record.h"
 #include "convert/terminal_text.h"
 
 namespace glyphsmith::convert {
@@ -91,14 +99,19 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
   const Result overview = Convert({"--help"});
   EXPECT_EQ(overview.status, kStatusDone);
   EXPECT_EQ(overview.err, "");
+  EXPECT_EQ(Convert({"-h"}).out, overview.out);
   for (const std::string command : {"show", "to-ans", "from-ans", "to-png"}) {
     EXPECT_NE(overview.out.find("\n  " + command + " "), std::string::npos) << command;
     const Result help = Convert({command, "--help"});
     EXPECT_EQ(help.status, kStatusDone) << command;
     EXPECT_TRUE(help.out.starts_with("Usage: glyphsmith-convert " + command + " ")) << help.out;
+    EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
   }
-  EXPECT_TRUE(
-      std::regex_match(Convert({"--version"}).out, std::regex("glyphsmith-convert [0-9.]+\n")));
+  for (const std::string version : {"--version", "-V"}) {
+    EXPECT_TRUE(
+        std::regex_match(Convert({version}).out, std::regex("glyphsmith-convert [0-9.]+\n")))
+        << version;
+  }
 }
 
 TEST_F(ConvertCommandTest, WrongCommandLines) {
@@ -111,8 +124,11 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
   for (const Case& c : std::vector<Case>{
            {{}, "glyphsmith-convert: no command given\n"},
            {{"paint"}, "glyphsmith-convert: unknown command 'paint'\n"},
-           {{"show"}, "glyphsmith-convert: show: show takes one file, not 0\n"},
-           {{"to-ans", picture}, "glyphsmith-convert: to-ans: to-ans takes two files, not 1\n"},
+           {{"show"}, "glyphsmith-convert: show: expects one file, not 0\n"},
+           {{"to-ans", picture}, "glyphsmith-convert: to-ans: expects two files, not 1\n"},
+           {{"show", "--color=sometimes", picture},
+            "glyphsmith-convert: show: --color: 'sometimes' is not auto, always or never\n"},
+           {{"show", "-x", picture}, "glyphsmith-convert: show: unknown option -x\n"},
            {{"show", "--colour", picture}, "glyphsmith-convert: show: unknown option --colour\n"},
            {{"show", "--no-color=yes", picture}, "show: --no-color takes no value\n"},
            {{"to-png", picture, out, "--scale"}, "to-png: --scale needs a value\n"},
@@ -140,7 +156,6 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
 
 TEST_F(ConvertCommandTest, InputsThatCannotBeRead) {
   const std::string missing = Path("missing.gsp");
-  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_directory(Path("sub"));
   struct Case {
     std::vector<std::string> args;
@@ -151,17 +166,17 @@ TEST_F(ConvertCommandTest, InputsThatCannotBeRead) {
            {{"to-ans", missing, Path("o.ans")}, missing + ": No such file or directory\n"},
            {{"to-png", missing, Path("o.png")}, missing + ": No such file or directory\n"},
            {{"from-ans", missing, Path("o.gsp")}, missing + ": No such file or directory\n"},
-           // A picture is read as by the editor: never from a pipe, which could wait.
-           {{"show", Path("fifo")}, Path("fifo") + ": not a regular file\n"},
-           {{"to-png", Path("sub"), Path("o.png")}, Path("sub") + ": not a regular file\n"},
+           {{"to-png", Path("sub"), Path("o.png")}, Path("sub") + ": Is a directory\n"},
            {{"from-ans", Path("sub"), Path("o.gsp")}, Path("sub") + ": Is a directory\n"},
+           {{"show", Path("\x1b]0;owned\x07")},
+            Path("\\x1b]0;owned\\x07") + ": No such file or directory\n"},
        }) {
     const Result result = Convert(c.args);
     EXPECT_EQ(result.status, kStatusFailed) << c.args[1];
     EXPECT_EQ(result.err, "glyphsmith-convert: " + c.message);
     EXPECT_EQ(result.out, "");
   }
-  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "sub"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"sub"}));
 }
 
 TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenLeaveNothingBehind) {
@@ -189,30 +204,282 @@ TEST_F(ConvertCommandTest, OutputsThatCannotBeWrittenLeaveNothingBehind) {
   EXPECT_EQ(Slurp(Path("taken/inside")), "kept");
 }
 
-// A write that fails part way (here the file size limit) leaves the old file
-// as it was and no partial one. Run in a child, as the limit is the process's.
-TEST_F(ConvertCommandTest, AWriteThatFailsKeepsTheOldFile) {
+// A write that fails part way (here the file size limit, with SIGXFSZ as a
+// shell leaves it) is reported, and leaves the old file as it was and no
+// partial one. Standard output redirected to a file is cut back to what it
+// held. Run in a child, as the limit is the process's.
+TEST_F(ConvertCommandTest, AWriteThatFailsLeavesNoPartialOutput) {
   const std::string picture = SavePicture("p.gsp", PictureWith({{1, 1, 'A', 0x1F}}));
   Put(Path("old.png"), "old");
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
+  ::chmod(Path("old.png").c_str(), 0600);
+  Put(Path("stdout"), "before");
+  const int stdoutFile = ::open(Path("stdout").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(stdoutFile, 0);
+  const auto limited = [] {
     const rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunConvert({"to-png", picture, Path("old.png")}, out, err, kToday);
-    const bool reported =
-        err.str() == "glyphsmith-convert: " + Path("old.png") + ": File too large\n";
-    ::_exit(reported ? status : 101);
+  };
+  struct Case {
+    std::string output;
+    int stdoutFd;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Path("old.png"), kPipeToParent, Path("old.png") + ": File too large\n"},
+           {Path("new.png"), kPipeToParent, Path("new.png") + ": File too large\n"},
+           {"-", stdoutFile, "standard output: File too large\n"},
+       }) {
+    const ChildRun run = RunInChild({"to-png", picture, c.output}, -1, c.stdoutFd, limited);
+    EXPECT_EQ(run.signal, 0) << c.output;
+    EXPECT_EQ(run.status, kStatusFailed) << c.output;
+    EXPECT_EQ(run.err, "glyphsmith-convert: " + c.message);
   }
-  int wait = 0;
-  ASSERT_EQ(::waitpid(pid, &wait, 0), pid);
-  ASSERT_TRUE(WIFEXITED(wait));
-  EXPECT_EQ(WEXITSTATUS(wait), kStatusFailed);
+  ::close(stdoutFile);
   EXPECT_EQ(Slurp(Path("old.png")), "old");
-  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "old.png"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("old.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Slurp(Path("stdout")), "before");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "old.png", "stdout"}));
+}
+
+// A pipe whose reader went away is an error to report, not a signal to die of.
+TEST_F(ConvertCommandTest, AReaderThatGoesAwayIsReported) {
+  const std::string picture = SavePicture("p.gsp", BlankPicture());
+  std::array<int, 2> fds{};
+  ASSERT_EQ(::pipe(fds.data()), 0);
+  ::close(fds[0]);
+  const ChildRun run = RunInChild({"to-ans", picture, "-"}, -1, fds[1]);
+  ::close(fds[1]);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, kStatusFailed);
+  EXPECT_EQ(run.err, "glyphsmith-convert: standard output: Broken pipe\n");
+}
+
+// "-" reads standard input and writes standard output, whatever they are: a
+// pipe, or a file that standard input stands inside of.
+TEST_F(ConvertCommandTest, DashIsStandardInputAndOutput) {
+  const PictureCells cells = PictureWith({{1, 1, 'A', 0x1F}, {3, 80, 0xDB, 0x94}});
+  const std::string picture = SavePicture("p.gsp", cells);
+  const std::string pictureBytes = Slurp(picture);
+  ASSERT_EQ(Convert({"to-ans", picture, Path("p.ans")}).status, kStatusDone);
+  const std::string ans = Slurp(Path("p.ans"));
+  Put(Path("prefixed.ans"), "skipped" + ans);
+
+  struct Source {
+    std::string what;
+    std::string bytes;     // through a pipe, if not empty
+    std::string file;      // or standard input opened on this file
+    std::size_t skip = 0;  // and read this far into it first
+  };
+  for (const auto& [command, source, output, expected] :
+       std::vector<std::tuple<std::string, Source, std::string, std::string>>{
+           {"show", {"a pipe", pictureBytes, "", 0}, "", TerminalText(cells, TextColours::kNone)},
+           {"show", {"a file", "", picture, 0}, "", TerminalText(cells, TextColours::kNone)},
+           {"to-ans", {"a pipe", pictureBytes, "", 0}, "-", ans},
+           {"from-ans", {"a pipe", ans, "", 0}, "-", pictureBytes},
+           {"from-ans", {"a file", "", Path("p.ans"), 0}, "-", pictureBytes},
+           {"from-ans", {"inside a file", "", Path("prefixed.ans"), 7}, "-", pictureBytes},
+       }) {
+    std::vector<std::string> args{command, "-"};
+    if (!output.empty()) args.push_back(output);
+    ChildRun run;
+    if (!source.bytes.empty()) {
+      run = RunInChildFed(args, source.bytes, kPipeToParent);
+    } else {
+      const int input = ::open(source.file.c_str(), O_RDONLY);
+      ASSERT_GE(input, 0);
+      ASSERT_EQ(::lseek(input, static_cast<off_t>(source.skip), SEEK_SET),
+                static_cast<off_t>(source.skip));
+      run = RunInChild(args, input, kPipeToParent);
+      ::close(input);
+    }
+    EXPECT_EQ(run.status, kStatusDone) << command << " from " << source.what << ": " << run.err;
+    EXPECT_EQ(run.err, "") << command << " from " << source.what;
+    EXPECT_TRUE(run.out == expected) << command << " from " << source.what;
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "prefixed.ans"}));
+}
+
+// The link /dev/stdout leads to the pipe: it is written into, and stays a link
+// (root could otherwise replace it).
+TEST_F(ConvertCommandTest, DevStdoutIsWrittenThrough) {
+  const std::string picture = SavePicture("p.gsp", PictureWith({{1, 1, 'A', 0x1F}}));
+  struct stat st {};
+  if (::lstat("/dev/stdout", &st) != 0 || !S_ISLNK(st.st_mode)) {
+    GTEST_SKIP() << "/dev/stdout is not a symbolic link here";
+  }
+  const ChildRun run = RunInChild({"to-png", picture, "/dev/stdout"}, -1, kPipeToParent);
+  EXPECT_EQ(run.status, kStatusDone) << run.err;
+  EXPECT_EQ(PngHeaderSize(run.out), (PngSize{640, 384}));
+  ASSERT_EQ(::lstat("/dev/stdout", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Bytes for a file would garble a terminal: refused for every command that
+// writes a file, standard output included; show prints to one, in colour.
+TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
+  const PictureCells cells = PictureWith({{1, 1, 'A', 0x1F}});
+  const std::string picture = SavePicture("p.gsp", cells);
+  ASSERT_EQ(Convert({"to-ans", picture, Path("p.ans")}).status, kStatusDone);
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const std::string refusal =
+      ": is a terminal, which these bytes would garble; give a file or "
+      "redirect to one\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"to-png", picture, "-"},
+           {"to-ans", picture, "-"},
+           {"from-ans", Path("p.ans"), "-"},
+           {"to-png", picture, name},
+       }) {
+    const ChildRun run = RunInChild(args, -1, slave);
+    EXPECT_EQ(run.status, kStatusFailed) << args[0] << " " << args[2];
+    const std::string shown = args[2] == "-" ? "standard output" : args[2];
+    EXPECT_EQ(run.err, "glyphsmith-convert: " + shown + refusal);
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char got = 0;
+  EXPECT_LT(::read(master, &got, 1), 1) << "a byte reached the terminal";
+  ::close(slave);
+  ::close(master);
+}
+
+// --color=auto, the default, colours only a terminal, and not with NO_COLOR
+// set to something.
+TEST_F(ConvertCommandTest, ShowColoursATerminalUnlessToldNot) {
+  const std::string picture = SavePicture("p.gsp", PictureWith({{1, 1, 'A', 0x1F}}));
+  struct Case {
+    std::vector<std::string> options;
+    const char* noColor;  // nullptr: unset
+    bool terminal;
+    bool coloured;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, nullptr, true, true},
+           {{}, "", true, true},
+           {{}, "1", true, false},
+           {{"--color=auto"}, "1", true, false},
+           {{"--color=always"}, "1", false, true},
+           {{"--color=never"}, nullptr, true, false},
+           {{"--no-color"}, nullptr, true, false},
+           {{}, nullptr, false, false},
+       }) {
+    std::vector<std::string> args{"show"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(picture);
+    const auto environment = [&] {
+      if (c.noColor == nullptr) {
+        ::unsetenv("NO_COLOR");
+      } else {
+        ::setenv("NO_COLOR", c.noColor, 1);
+      }
+    };
+    std::string out;
+    int status = -1;
+    if (c.terminal) {
+      int master = -1;
+      int slave = -1;
+      ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+      std::future<std::string> shown = std::async(std::launch::async, [master] {
+        std::string bytes;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+          bytes.append(buffer, static_cast<std::size_t>(n));
+        return bytes;  // read() fails with EIO once no one holds the terminal
+      });
+      status = RunInChild(args, -1, slave, environment).status;
+      ::close(slave);
+      out = shown.get();
+      ::close(master);
+    } else {
+      const ChildRun run = RunInChild(args, -1, kPipeToParent, environment);
+      status = run.status;
+      out = run.out;
+    }
+    const std::string what = testing::PrintToString(c.options) +
+                             " NO_COLOR=" + (c.noColor == nullptr ? "(unset)" : c.noColor) +
+                             (c.terminal ? " on a terminal" : " into a pipe");
+    EXPECT_EQ(status, kStatusDone) << what;
+    EXPECT_NE(out.find('A'), std::string::npos) << what;
+    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.coloured) << what;
+  }
+}
+
+// No input is held or read without bound: a picture line, the input held to
+// find a SAUCE record, and any input as a whole each have a limit.
+TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
+  const auto sparse = [&](const std::string& name, off_t size, const std::string& head) {
+    Put(Path(name), head);
+    EXPECT_EQ(::truncate(Path(name).c_str(), size), 0);
+    return Path(name);
+  };
+  const std::string longLine = sparse("line.gsp", (16 << 20) + 1, "");
+  const std::string longSecond = sparse("second.gsp", 20 << 20, "AB\r\n");
+  const std::string hugeArt = sparse("huge.ans", (64 << 20) + 10, "");
+  std::string bigArt(9 << 20, 'x');
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string piped;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"show", longLine},
+            "",
+            longLine + ": line 1 is longer than 16 MiB of the file; not a "
+                       "picture\n"},
+           {{"to-png", longSecond, Path("o.png")},
+            "",
+            longSecond + ": line 2 is longer than 16 MiB"},
+           {{"show", "-"}, std::string(17 << 20, '\0'), "standard input: line 1 is longer"},
+           {{"from-ans", "-", Path("o.gsp")},
+            bigArt,
+            "standard input: more than 8 MiB from a pipe or a device, which is held whole to find "
+            "its SAUCE record; give it as a file\n"},
+           {{"from-ans", hugeArt, Path("o.gsp")},
+            "",
+            hugeArt + ": more than 64 MiB; no input is read past that\n"},
+       }) {
+    const ChildRun run = c.piped.empty() ? RunInChild(c.args, -1, kPipeToParent)
+                                         : RunInChildFed(c.args, c.piped, kPipeToParent);
+    EXPECT_EQ(run.status, kStatusFailed) << c.args[1];
+    EXPECT_EQ(run.err.find("glyphsmith-convert: " + c.message), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(Path("o.png")));
+  EXPECT_FALSE(fs::exists(Path("o.gsp")));
+}
+
+// The SAUCE record decides how the art before it is read, so it is found
+// first however the art arrives.
+TEST_F(ConvertCommandTest, TheSauceRecordIsReadFirst) {
+  SauceRecord sauce;
+  sauce.tInfo1 = 40;
+  sauce.flags = kSauceIceColours;
+  const std::string art = std::string(40, 'a') + "b\x1b[5;41mc";
+  Put(Path("narrow.ans"), art + "\x1a" + SauceBytes(sauce));
+  PictureCells expected = BlankPicture();
+  for (int col = 1; col <= 40; ++col)
+    expected[CellOffset(1, col)] = {'a', 0x07};
+  expected[CellOffset(2, 1)] = {'b', 0x07};
+  expected[CellOffset(2, 2)] = {'c', 0x47};  // iCE: blink is a bright red, shown dark
+  const std::string picture = PictureFileBytes(LayersFromCells(expected));
+
+  const Result named = Convert({"from-ans", Path("narrow.ans"), Path("o.gsp")});
+  EXPECT_EQ(named.status, kStatusDone);
+  EXPECT_TRUE(Slurp(Path("o.gsp")) == picture);
+  const ChildRun piped =
+      RunInChildFed({"from-ans", "-", "-"}, Slurp(Path("narrow.ans")), kPipeToParent);
+  EXPECT_EQ(piped.status, kStatusDone);
+  EXPECT_TRUE(piped.out == picture);
+  const std::string darkened =
+      ": 1 cell on a bright background shown on its dark form (a picture has backgrounds 0-7)\n";
+  EXPECT_EQ(named.err, "glyphsmith-convert: warning: " + Path("narrow.ans") + darkened);
+  EXPECT_EQ(piped.err, "glyphsmith-convert: warning: standard input" + darkened);
 }
 
 TEST_F(ConvertCommandTest, ToAnsAndBackGiveTheSamePictureFile) {
@@ -241,14 +508,33 @@ TEST_F(ConvertCommandTest, ToAnsAndBackGiveTheSamePictureFile) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "back.gsp"}));
 }
 
+// The input is read whole before the output is written, so one file can be
+// both.
+TEST_F(ConvertCommandTest, AnOutputMayNameTheInput) {
+  const PictureCells cells = PictureWith({{2, 3, 'Z', 0x4E}});
+  const std::string picture = SavePicture("p.gsp", cells);
+  const std::string bytes = Slurp(picture);
+  ASSERT_EQ(Convert({"to-ans", picture, picture}).status, kStatusDone);
+  EXPECT_EQ(ReadAnsiArt(Slurp(picture)).cells, cells);
+  ASSERT_EQ(Convert({"from-ans", picture, picture}).status, kStatusDone);
+  EXPECT_TRUE(Slurp(picture) == bytes);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp"}));
+}
+
 TEST_F(ConvertCommandTest, ShowAndToPng) {
   const PictureCells cells = PictureWith({{1, 1, 0x01, 0x9C}, {2, 80, 'x', 0x07}});
   const std::string picture = SavePicture("p.gsp", cells);
 
-  const Result shown = Convert({"show", picture});
+  const Result shown = Convert({"show", "--color=always", picture});
   EXPECT_EQ(shown.status, kStatusDone);
   EXPECT_EQ(shown.out, TerminalText(cells, TextColours::kSgr));
-  EXPECT_EQ(Convert({"show", "--no-color", picture}).out, TerminalText(cells, TextColours::kNone));
+  for (const std::vector<std::string>& plain : std::vector<std::vector<std::string>>{
+           {"show", "--no-color", picture},
+           {"show", "--color", "never", picture},
+           {"show", picture},  // the tests' standard output is no terminal
+       }) {
+    EXPECT_EQ(Convert(plain).out, TerminalText(cells, TextColours::kNone)) << plain[1];
+  }
 
   const Result png = Convert({"to-png", "--9px", "--scale", "2", picture, Path("p.png")});
   EXPECT_EQ(png.status, kStatusDone) << png.err;
@@ -262,7 +548,7 @@ TEST_F(ConvertCommandTest, WarningsNameWhatWasLost) {
       "e\r\n");
   const Result shown = Convert({"show", "--no-color", Path("short.gsp")});
   EXPECT_EQ(shown.status, kStatusDone);
-  EXPECT_TRUE(shown.out.starts_with("AB" + std::string(78, ' ') + "\n" + std::string(80, ' ')));
+  EXPECT_TRUE(shown.out.starts_with("AB\n\n\n")) << shown.out;
   const std::string file = Path("short.gsp");
   EXPECT_EQ(shown.err,
             "glyphsmith-convert: warning: " + file +

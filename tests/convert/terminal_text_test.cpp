@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/picture_fixture.h"
 
@@ -25,16 +26,34 @@ TEST(TerminalTextTest, GlyphsColoursAndResets) {
   });
   const std::string text = TerminalText(cells, TextColours::kSgr);
 
-  const std::string row1 =
-      "\x1b[0;91;44mAB\x1b[0;5;32;43m\u263A\x1b[0;37;40m" + Blanks(77) + "\x1b[0m\n";
-  const std::string row2 = "\x1b[0;37;40m \u2302\u2591" + Blanks(77) + "\x1b[0m\n";
-  const std::string blankRow = "\x1b[0;37;40m" + Blanks(80) + "\x1b[0m\n";
+  // Rows end at their last cell that is not a blank on colour 0.
+  const std::string row1 = "\x1b[0;91;44mAB\x1b[0;5;32;43m\u263A\x1b[0m\n";
+  const std::string row2 = "\x1b[0;37;40m \u2302\u2591\x1b[0m\n";
   const std::string row24 = "\x1b[0;37;40m" + Blanks(79) + "\x1b[0;30;47m\u2588\x1b[0m\n";
   std::string expected = row1 + row2;
   for (int row = 3; row < 24; ++row)
-    expected += blankRow;
+    expected += "\n";
   expected += row24;
   EXPECT_EQ(text, expected);
+}
+
+TEST(TerminalTextTest, TrailingBlanksOnColourZeroAreLeftOff) {
+  struct Case {
+    std::vector<Placed> row1;
+    std::string shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{1, 3, 'x', 0x07}, {1, 4, ' ', 0x07}, {1, 5, 0, 0x8F}}, "  x"},
+           {{{1, 3, 'x', 0x07}, {1, 4, ' ', 0x10}}, "  x "},  // a blank on blue shows
+           {{{1, 2, 0xFF, 0x07}}, " \u00A0"},                 // 255 is not a blank
+           {{{1, 80, ' ', 0x17}}, Blanks(80)},
+       }) {
+    PictureCells cells = BlankPicture();
+    for (const Placed& p : c.row1)
+      cells[CellOffset(p.row, p.col)] = {p.ch, p.attr};
+    const std::string text = TerminalText(cells, TextColours::kNone);
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.shown) << c.shown;
+  }
 }
 
 TEST(TerminalTextTest, PlainTextHasNoEscapes) {
@@ -42,7 +61,7 @@ TEST(TerminalTextTest, PlainTextHasNoEscapes) {
   const std::string text = TerminalText(cells, TextColours::kNone);
   std::string expected = "\u2665" + Blanks(78) + "z\n";
   for (int row = 2; row <= 24; ++row)
-    expected += Blanks(80) + "\n";
+    expected += "\n";
   EXPECT_EQ(text, expected);
 }
 

@@ -1,22 +1,29 @@
 // Built and run by scripts/run-fuzzers.sh.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "convert/ansi_reader.h"
 #include "convert/ansi_writer.h"
 #include "convert/picture_cells.h"
+#include "convert/sauce_record.h"
 #include "editor/canvas.h"
 
 using glyphsmith::Canvas;
 using glyphsmith::kCanvasCells;
 using glyphsmith::kColourCodeBase;
 using glyphsmith::convert::AnsiArt;
+using glyphsmith::convert::AnsiArtReader;
+using glyphsmith::convert::FindSauce;
+using glyphsmith::convert::FoundSauce;
 using glyphsmith::convert::IsAnsiControl;
 using glyphsmith::convert::LayersFromCells;
 using glyphsmith::convert::ReadAnsiArt;
+using glyphsmith::convert::SauceRecord;
 using glyphsmith::convert::WriteAnsiArt;
 
 namespace {
@@ -31,8 +38,23 @@ bool CodesWithin(const std::string& layer, int highest) {
 
 }  // namespace
 
-// Whatever the bytes, the art is a picture the editor can load, and written
-// out and read again it comes back but for the glyphs a file cannot hold.
+// The art fed in pieces cut at sizes taken from the bytes themselves.
+AnsiArt ReadInPieces(std::string_view file) {
+  const std::optional<FoundSauce> sauce = FindSauce(file);
+  AnsiArtReader reader(sauce ? std::optional<SauceRecord>(sauce->record) : std::nullopt);
+  std::string_view art = sauce ? file.substr(0, sauce->artLength) : file;
+  std::size_t cut = 0;
+  while (!art.empty()) {
+    const std::size_t piece = 1 + static_cast<unsigned char>(file[cut++ % file.size()]) % 17;
+    reader.Feed(art.substr(0, piece));
+    art.remove_prefix(std::min(piece, art.size()));
+  }
+  return reader.Finish();
+}
+
+// Whatever the bytes, the art is a picture the editor can load, the same
+// whatever pieces it streams in, and written out and read again it comes
+// back but for the glyphs a file cannot hold.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const AnsiArt art = ReadAnsiArt(file);
@@ -44,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (!CodesWithin(canvas.foreCodes, 31) || !CodesWithin(canvas.backCodes, 7)) std::abort();
+  const AnsiArt streamed = ReadInPieces(file);
+  if (streamed.cells != art.cells || streamed.firstCutRow != art.firstCutRow ||
+      streamed.lastCutRow != art.lastCutRow || streamed.cutColumns != art.cutColumns ||
+      streamed.darkenedBackgrounds != art.darkenedBackgrounds) {
+    std::abort();
+  }
   if (art.lastCutRow < art.firstCutRow || (art.firstCutRow != 0 && art.firstCutRow <= 24)) {
     std::abort();
   }

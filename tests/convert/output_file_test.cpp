@@ -1,0 +1,217 @@
+// The output writer on real files, links, FIFOs, devices and terminals, each
+// test in a fresh directory under /tmp.
+
+#include "convert/output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "convert/convert_failure.h"
+
+namespace glyphsmith::convert {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+// The message of the failure the write throws, or "" when it succeeds.
+std::string WriteFailure(const std::string& path, const std::string& bytes) {
+  try {
+    WriteOutputFile(path, bytes);
+  } catch (const ConvertFailure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "glyphsmith-output-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(OutputFileTest, RegularFilesAndNewNamesAreReplacedWhole) {
+  const mode_t mask = ::umask(022);
+  const std::string longName(250, 'n');  // the temporary's name must still fit
+  Put(Path("private"), "old");
+  ::chmod(Path("private").c_str(), 0600);
+  Put(Path(longName + "x"), "old");
+  struct Case {
+    std::string name;
+    mode_t mode;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"new", 0644},
+           {"private", 0600},
+           {longName, 0644},
+           {longName + "x", 0644},
+       }) {
+    EXPECT_EQ(WriteFailure(Path(c.name), "bytes of " + c.name), "") << c.name;
+    EXPECT_EQ(Slurp(Path(c.name)), "bytes of " + c.name);
+    EXPECT_EQ(ModeOf(Path(c.name)), S_IFREG | c.mode) << c.name;
+  }
+  ::umask(mask);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"new", "private", longName, longName + "x"}));
+}
+
+TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
+  fs::create_directory(Path("sub"));
+  Put(Path("sub/target"), "old");
+  ::chmod(Path("sub/target").c_str(), 0640);
+  fs::create_symlink("sub/target", Path("link"));
+  fs::create_symlink("link", Path("link-to-link"));
+  fs::create_symlink("sub/missing", Path("dangling"));
+
+  EXPECT_EQ(WriteFailure(Path("link-to-link"), "through two links"), "");
+  EXPECT_EQ(WriteFailure(Path("dangling"), "made at the end"), "");
+
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("link"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("link-to-link"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("dangling"))));
+  EXPECT_EQ(Slurp(Path("sub/target")), "through two links");
+  EXPECT_EQ(ModeOf(Path("sub/target")), S_IFREG | 0640);
+  EXPECT_EQ(Slurp(Path("sub/missing")), "made at the end");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"sub", "link", "link-to-link", "dangling"}));
+}
+
+// A FIFO, a link to one, a socket and a device are written into, never
+// replaced by a file.
+TEST_F(OutputFileTest, FifosAndDevicesAreWrittenDirectly) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", Path("to-fifo"));
+  const std::string bytes(200000, 'f');  // more than a pipe holds
+  for (const std::string name : {"fifo", "to-fifo"}) {
+    std::future<std::string> read =
+        std::async(std::launch::async, [&] { return Slurp(Path("fifo")); });
+    EXPECT_EQ(WriteFailure(Path(name), bytes), "") << name;
+    EXPECT_TRUE(read.get() == bytes) << name;
+  }
+  EXPECT_TRUE(S_ISFIFO(ModeOf(Path("fifo"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("to-fifo"))));
+
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::future<std::string> received = std::async(std::launch::async, [listener] {
+    const int peer = ::accept(listener, nullptr, nullptr);
+    std::string got;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(peer, buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
+    ::close(peer);
+    return got;
+  });
+  EXPECT_EQ(WriteFailure(socketPath, bytes), "");
+  EXPECT_TRUE(received.get() == bytes);
+  ::close(listener);
+  EXPECT_TRUE(S_ISSOCK(ModeOf(socketPath)));
+
+  EXPECT_EQ(WriteFailure("/dev/null", bytes), "");
+  EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"fifo", "to-fifo", "socket"}));
+}
+
+TEST_F(OutputFileTest, ATerminalIsRefused) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fs::create_symlink(name, Path("to-terminal"));
+  for (const std::string& path : {std::string(name), Path("to-terminal")}) {
+    EXPECT_EQ(WriteFailure(path, "\x1b[2J"),
+              path +
+                  ": is a terminal, which these bytes would garble; give a file or redirect "
+                  "to one")
+        << path;
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char got = 0;
+  EXPECT_LT(::read(master, &got, 1), 1) << "a byte reached the terminal";
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("to-terminal"))));
+  ::close(slave);
+  ::close(master);
+}
+
+// As the shell's `>` refuses it; root may write anything, so the case runs
+// as nobody.
+TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsRefused) {
+  Put(Path("read-only"), "kept");
+  ::chmod(Path("read-only").c_str(), 0444);
+  ::chmod(dir_.c_str(), 0777);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    const bool refused =
+        WriteFailure(Path("read-only"), "new") == Path("read-only") + ": Permission denied";
+    ::_exit(refused ? 0 : 101);
+  }
+  int wait = 0;
+  ASSERT_EQ(::waitpid(pid, &wait, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 0);
+  EXPECT_EQ(Slurp(Path("read-only")), "kept");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"read-only"}));
+}
+
+TEST_F(OutputFileTest, NamesInMessagesCannotReachTheTerminal) {
+  const std::string name = Path("no\x1b[31mdir/x\x7f\xc2\x9b\\");
+  EXPECT_EQ(WriteFailure(name, "x"),
+            Path("no\\x1b[31mdir/x\\x7f\\xc2\\x9b\\\\") + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace glyphsmith::convert
