@@ -265,6 +265,10 @@ TEST_F(ConvertCommandTest, DashIsStandardInputAndOutput) {
   ASSERT_EQ(Convert({"to-ans", picture, Path("p.ans")}).status, kStatusDone);
   const std::string ans = Slurp(Path("p.ans"));
   Put(Path("prefixed.ans"), "skipped" + ans);
+  ASSERT_EQ(Convert({"to-bin", picture, Path("p.bin")}).status, kStatusDone);
+  ASSERT_EQ(Convert({"to-xbin", picture, Path("p.xb")}).status, kStatusDone);
+  const std::string bin = Slurp(Path("p.bin"));
+  const std::string xbin = Slurp(Path("p.xb"));
 
   struct Source {
     std::string what;
@@ -280,6 +284,10 @@ TEST_F(ConvertCommandTest, DashIsStandardInputAndOutput) {
            {"from-ans", {"a pipe", ans, "", 0}, "-", pictureBytes},
            {"from-ans", {"a file", "", Path("p.ans"), 0}, "-", pictureBytes},
            {"from-ans", {"inside a file", "", Path("prefixed.ans"), 7}, "-", pictureBytes},
+           {"to-bin", {"a pipe", pictureBytes, "", 0}, "-", bin},
+           {"from-bin", {"a pipe", bin, "", 0}, "-", pictureBytes},
+           {"from-xbin", {"a pipe", xbin, "", 0}, "-", pictureBytes},
+           {"from-xbin", {"a file", "", Path("p.xb"), 0}, "-", pictureBytes},
        }) {
     std::vector<std::string> args{command, "-"};
     if (!output.empty()) args.push_back(output);
@@ -298,7 +306,7 @@ TEST_F(ConvertCommandTest, DashIsStandardInputAndOutput) {
     EXPECT_EQ(run.err, "") << command << " from " << source.what;
     EXPECT_TRUE(run.out == expected) << command << " from " << source.what;
   }
-  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "prefixed.ans"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "prefixed.ans", "p.bin", "p.xb"}));
 }
 
 // The link /dev/stdout leads to the pipe: it is written into, and stays a link
@@ -322,6 +330,7 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
   const PictureCells cells = PictureWith({{1, 1, 'A', 0x1F}});
   const std::string picture = SavePicture("p.gsp", cells);
   ASSERT_EQ(Convert({"to-ans", picture, Path("p.ans")}).status, kStatusDone);
+  ASSERT_EQ(Convert({"to-bin", picture, Path("p.bin")}).status, kStatusDone);
   int master = -1;
   int slave = -1;
   char name[256] = {};
@@ -334,6 +343,10 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
            {"to-ans", picture, "-"},
            {"from-ans", Path("p.ans"), "-"},
            {"to-png", picture, name},
+           {"to-bin", picture, "-"},
+           {"to-xbin", picture, "-"},
+           {"to-html", picture, "-"},
+           {"from-bin", Path("p.bin"), "-"},
        }) {
     const ChildRun run = RunInChild(args, -1, slave);
     EXPECT_EQ(run.status, kStatusFailed) << args[0] << " " << args[2];
@@ -420,7 +433,9 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
   const std::string longLine = sparse("line.gsp", (16 << 20) + 1, "");
   const std::string longSecond = sparse("second.gsp", 20 << 20, "AB\r\n");
   const std::string hugeArt = sparse("huge.ans", (64 << 20) + 10, "");
+  const std::string bigBin = sparse("big.bin", 9 << 20, "");
   std::string bigArt(9 << 20, 'x');
+  const std::string wholeReadRefused = ": more than 8 MiB, more than this format is read from\n";
 
   struct Case {
     std::vector<std::string> args;
@@ -443,6 +458,12 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
            {{"from-ans", hugeArt, Path("o.gsp")},
             "",
             hugeArt + ": more than 64 MiB; no input is read past that\n"},
+           {{"from-bin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
+           {{"from-xbin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
+           {{"info", bigBin}, "", bigBin + wholeReadRefused},
+           {{"from-bin", "-", Path("o.gsp")},
+            bigArt,
+            "standard input: more than 8 MiB from a pipe or a device"},
        }) {
     const ChildRun run = c.piped.empty() ? RunInChild(c.args, -1, kPipeToParent)
                                          : RunInChildFed(c.args, c.piped, kPipeToParent);
