@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "convert/ansi_colours.h"
+#include "convert/darkened_backgrounds.h"
 #include "convert/sauce_record.h"
 
 // The input grammar. ANSI art is code page 437 text laid out by the subset of
@@ -535,10 +536,7 @@ std::vector<std::string> AnsiArtWarnings(const AnsiArt& art) {
                        RowRanges(art.cutColumns));
   }
   if (art.darkenedBackgrounds > 0) {
-    warnings.push_back(std::to_string(art.darkenedBackgrounds) +
-                       (art.darkenedBackgrounds == 1 ? " cell" : " cells") +
-                       " on a bright background shown on its dark form (a picture has "
-                       "backgrounds 0-7)");
+    warnings.push_back(DarkenedBackgroundsWarning(art.darkenedBackgrounds));
   }
   return warnings;
 }

@@ -1,5 +1,7 @@
 #include "convert/binary_art.h"
 
+#include "convert/darkened_backgrounds.h"
+
 namespace glyphsmith::convert {
 
 namespace {
@@ -43,10 +45,7 @@ std::vector<std::string> BinaryArtWarnings(const BinaryArt& art) {
     warnings.push_back(tall + Span("row", art.height + 1, kRows) + " left blank");
   }
   if (art.darkenedBackgrounds > 0) {
-    warnings.push_back(std::to_string(art.darkenedBackgrounds) +
-                       (art.darkenedBackgrounds == 1 ? " cell" : " cells") +
-                       " on a bright background shown on its dark form (a picture has "
-                       "backgrounds 0-7)");
+    warnings.push_back(DarkenedBackgroundsWarning(art.darkenedBackgrounds));
   }
   return warnings;
 }

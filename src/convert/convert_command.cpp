@@ -385,36 +385,42 @@ auto ReadArtFile(ArtInput& input, Reader read) {
   }
 }
 
-int RunToBin(const ParsedArgs& args, const Streams& io) {
+// A picture written in one of the formats that carry the credits.
+int RunToCreditedFormat(const ParsedArgs& args, const Streams& io,
+                        std::string (*write)(const PictureCells&, const SauceCredits&)) {
   const SauceCredits credits = CreditsOption(args, io);
   const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  WriteOutputFile(args.operands[1], WriteBin(picture.cells, credits));
+  WriteOutputFile(args.operands[1], write(picture.cells, credits));
   return kStatusDone;
+}
+
+// Art of one of the cell formats read into a picture file, with what the
+// picture could not hold said as warnings.
+template <typename Art>
+int RunFromCellFormat(const ParsedArgs& args, const Streams& io, Art (*read)(std::string_view),
+                      std::vector<std::string> (*warnings)(const Art&)) {
+  ArtInput input(args.operands[0]);
+  const Art art = ReadArtFile(input, read);
+  for (const std::string& warning : warnings(art))
+    io.Warn(input.name() + ": " + warning);
+  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(art.art.cells)));
+  return kStatusDone;
+}
+
+int RunToBin(const ParsedArgs& args, const Streams& io) {
+  return RunToCreditedFormat(args, io, WriteBin);
 }
 
 int RunFromBin(const ParsedArgs& args, const Streams& io) {
-  ArtInput input(args.operands[0]);
-  const BinArt bin = ReadArtFile(input, ReadBin);
-  for (const std::string& warning : BinArtWarnings(bin))
-    io.Warn(input.name() + ": " + warning);
-  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(bin.art.cells)));
-  return kStatusDone;
+  return RunFromCellFormat(args, io, ReadBin, BinArtWarnings);
 }
 
 int RunToXBin(const ParsedArgs& args, const Streams& io) {
-  const SauceCredits credits = CreditsOption(args, io);
-  const LoadedPicture picture = LoadWithWarnings(args.operands[0], io);
-  WriteOutputFile(args.operands[1], WriteXBin(picture.cells, credits));
-  return kStatusDone;
+  return RunToCreditedFormat(args, io, WriteXBin);
 }
 
 int RunFromXBin(const ParsedArgs& args, const Streams& io) {
-  ArtInput input(args.operands[0]);
-  const XBinArt xbin = ReadArtFile(input, ReadXBin);
-  for (const std::string& warning : XBinWarnings(xbin))
-    io.Warn(input.name() + ": " + warning);
-  WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(xbin.art.cells)));
-  return kStatusDone;
+  return RunFromCellFormat(args, io, ReadXBin, XBinWarnings);
 }
 
 // The page title: any UTF-8 text but controls, which HTML does not allow.

@@ -30,6 +30,7 @@
 #include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
 #include "convert/sauce_record.h"
+#include "convert/scratch_folder.h"
 #include "convert/terminal_text.h"
 
 namespace glyphsmith::convert {
@@ -38,61 +39,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr std::string_view kToday = "20240229";
+using Result = ConvertResult;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Result Convert(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Result result;
-  result.status = RunConvert(args, out, err, kToday);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class ConvertCommandTest : public ::testing::Test {
+class ConvertCommandTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "glyphsmith-convert-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // The names in the directory, so that a leftover temporary file shows.
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   std::string SavePicture(const std::string& name, const PictureCells& cells) const {
     Put(Path(name), PictureFileBytes(LayersFromCells(cells)));
     return Path(name);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
@@ -520,7 +474,7 @@ TEST_F(ConvertCommandTest, ToAnsAndBackGiveTheSamePictureFile) {
   const std::string sauce = ans.substr(ans.size() - 128);
   EXPECT_EQ(sauce.substr(0, 7 + 35 + 20),
             "SAUCE00Caf\x82" + std::string(31, ' ') + "me" + std::string(18, ' '));
-  EXPECT_EQ(sauce.substr(82, 8), kToday);
+  EXPECT_EQ(sauce.substr(82, 8), kTestToday);
 
   const Result fromAns = Convert({"from-ans", Path("p.ans"), Path("back.gsp")});
   EXPECT_EQ(fromAns.status, kStatusDone) << fromAns.err;

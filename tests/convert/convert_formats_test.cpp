@@ -14,6 +14,7 @@
 #include "convert/picture_cells.h"
 #include "convert/picture_fixture.h"
 #include "convert/sauce_fixture.h"
+#include "convert/scratch_folder.h"
 
 namespace glyphsmith::convert {
 namespace {
@@ -21,55 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr std::string_view kToday = "20240229";
+using Result = ConvertResult;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Result Convert(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  Result result;
-  result.status = RunConvert(args, out, err, kToday);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-class ConvertFormatsTest : public ::testing::Test {
+class ConvertFormatsTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "glyphsmith-formats-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
   std::string Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary | std::ios::trunc) << bytes;
+    convert::Put(Path(name), bytes);
     return Path(name);
   }
-
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  fs::path dir_;
 };
 
 TEST_F(ConvertFormatsTest, HelpListsEverySubcommandWithAnExample) {
@@ -104,7 +64,7 @@ TEST_F(ConvertFormatsTest, BinAndXBinGiveThePictureBack) {
     const std::string sauce = bytes.substr(bytes.size() - 128);
     EXPECT_EQ(sauce.substr(0, 11), "SAUCE00Caf\x82") << format;
     EXPECT_EQ(sauce.substr(62, 2), "us") << format;
-    EXPECT_EQ(sauce.substr(82, 8), kToday) << format;
+    EXPECT_EQ(sauce.substr(82, 8), kTestToday) << format;
 
     const Result from = Convert({"from-" + format, art, Path("back")});
     EXPECT_EQ(from.status, kStatusDone) << from.err;

@@ -22,22 +22,12 @@
 #include <string>
 
 #include "convert/convert_failure.h"
+#include "convert/scratch_folder.h"
 
 namespace glyphsmith::convert {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -55,27 +45,7 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
   return "";
 }
 
-class OutputFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "glyphsmith-output-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
-  fs::path dir_;
-};
+class OutputFileTest : public ScratchFolderTest {};
 
 TEST_F(OutputFileTest, RegularFilesAndNewNamesAreReplacedWhole) {
   const mode_t mask = ::umask(022);
