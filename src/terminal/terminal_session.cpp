@@ -128,11 +128,12 @@ void TerminalSession::Release() {
 }
 
 void TerminalSession::Gone() {
-  // Nothing more can be shown or read; the termios are put back as far as the
-  // terminal still takes them. Like every other end, it is not an error
-  // exit: the program did nothing wrong, and its status is 0 on every path.
-  // The handlers stay until End, so that the SIGHUP which often comes with a
-  // lost terminal waits for the picture to be kept.
+  // Nothing more can be shown or read. Like every other end, it is not an
+  // error exit: the program did nothing wrong, and its status is 0 on every
+  // path. The terminal is not released here: End puts the termios back as far
+  // as the terminal still takes them, and until then the handlers stay, so that
+  // the SIGHUP which often comes with a lost terminal waits for the picture to
+  // be kept.
   gone_ = true;
   throw ProgramEnd{0};
 }

@@ -49,8 +49,8 @@ class TerminalSession {
   bool Write(std::string_view bytes) const { return WriteAll(fd_, bytes); }
   // Gives the terminal back; safe to call more than once.
   void Release();
-  // The terminal hung up or takes no more output: gives it back as far as it
-  // still takes it, and ends the program.
+  // The terminal hung up or takes no more output: ends the program. The
+  // terminal is given back, as far as it still takes it, by the Release at End.
   [[noreturn]] void Gone();
 
  private:
