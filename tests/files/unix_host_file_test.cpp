@@ -551,6 +551,11 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
          return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
+      // Every open is refused; the first refusal is the one reported, not
+      // the read-only open's finding that the name is missing.
+      {"a new name imported there",
+       [&](UnixHostFile& f) { return CodeOf([&] { f.OpenForRawAccess(Name("fixed/new")); }); },
+       Code(FailureCode::kPathFileAccessError)},
       {"the user's file there",
        [&](UnixHostFile& f) {
          f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely, 3);
