@@ -551,6 +551,11 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
          return CodeOf([&] { f.OpenForWriting(Name("fixed/new"), WriteMode::kReplaceSafely, 3); });
        },
        Code(FailureCode::kPathFileAccessError)},
+      // Every open is refused; the first refusal is the one reported, not
+      // the read-only open's finding that the name is missing.
+      {"a new name imported there",
+       [&](UnixHostFile& f) { return CodeOf([&] { f.OpenForRawAccess(Name("fixed/new")); }); },
+       Code(FailureCode::kPathFileAccessError)},
       {"the user's file there",
        [&](UnixHostFile& f) {
          f.OpenForWriting(Name("fixed/mine"), WriteMode::kReplaceSafely, 3);
@@ -917,7 +922,8 @@ TEST_F(UnixHostFileTest, ARefusedRenameFallsBackToWritingInPlace) {
 
 // A FIFO held open by a reader that does not read: the write gives up with 57
 // once no byte has been taken for the stall limit, and the file is closed. A
-// reader that does read gets every byte.
+// reader that does read gets every byte, however long the whole write takes:
+// only a stall counts, not the time since the write began.
 TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
   const fs::path fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
@@ -927,11 +933,16 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
     const char* what;
     bool fakeClock;
     bool reads;
+    // With the replaced clock: every other second the reader takes what the
+    // pipe holds, so no second passes without a byte taken, while the whole
+    // write takes far longer than the stall limit.
+    bool readsAsTheClockTicks = false;
   };
   const Case cases[] = {
       {"a replaced clock", true, false},
       {"the real clock", false, false},
       {"a reader that reads", false, true},
+      {"a reader that reads every other second", true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -954,9 +965,19 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
     const std::string said = CheckInChild(
         [&] {
           HostCalls calls = HostCalls::Real();
+          std::size_t taken = 0;
           if (c.fakeClock) {
             auto now = std::make_shared<std::chrono::steady_clock::time_point>();
-            calls.now = [now] { return *now += 1s; };
+            calls.now = [&, now] {
+              *now += 1s;
+              if (c.readsAsTheClockTicks && (now->time_since_epoch() / 1s) % 2 == 0) {
+                char buffer[65536];
+                ssize_t n = 0;
+                while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                  taken += static_cast<std::size_t>(n);
+              }
+              return *now;
+            };
           }
           Report report;
           UnixHostFile file(calls);
@@ -965,9 +986,16 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
           const auto start = std::chrono::steady_clock::now();
           const int code = CodeOf([&] { file.Write(bytes); });
           const auto took = std::chrono::steady_clock::now() - start;
-          if (c.reads) {
+          if (c.reads || c.readsAsTheClockTicks) {
             report.ExpectCode(code, kNone, "the write");
             report.ExpectCode(CodeOf([&] { file.Close(); }), kNone, "the close");
+            if (c.readsAsTheClockTicks) {
+              char buffer[65536];
+              ssize_t n = 0;
+              while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                taken += static_cast<std::size_t>(n);
+              report.Expect(taken == bytes.size(), "not every byte arrived");
+            }
             return report.said();
           }
           report.ExpectCode(code, Code(FailureCode::kDeviceIoError), "the write");
