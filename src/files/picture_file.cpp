@@ -1,6 +1,7 @@
 #include "files/picture_file.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "console/screen_pages.h"
@@ -21,9 +22,19 @@ std::int64_t SavedLength(const Canvas& canvas) {
                                    canvas.backCodes.size() + 3 * kLineEnd.size());
 }
 
-// The layer and its line end go in one write: one step, one bar at most.
+// The layer and its line end go in one write: one step, one bar at most. A
+// line that cannot be made in memory gives the file up as a failed write
+// does, so the close cannot put a file without that layer in place of the
+// old picture.
 void WriteLayer(HostFile& file, const std::string& layer) {
-  file.Write(PictureFileLine(layer));
+  std::string line;
+  try {
+    line = PictureFileLine(layer);
+  } catch (const std::bad_alloc&) {
+    file.Abandon();
+    throw;
+  }
+  file.Write(line);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,34 @@ TEST_F(TextMemoryTest, TextsReadFromARealFileThatCannotBeAllocatedReportFourteen
   EXPECT_EQ(failures_.codes, (std::vector<int>{14}));
   EXPECT_EQ(labels_, (std::vector<std::string>{"reading from file"}));
   failures_.codes.clear();
+  std::filesystem::remove_all(dir);
+}
+
+// A save whose layer line cannot be made gives the file up: the old picture
+// stays as it was and no temporary is left, and the close has nothing to
+// close.
+TEST_F(TextMemoryTest, ASaveWhoseLineCannotBeMadeLeavesTheOldFile) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "glyphsmith-memory-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string picture = (dir / "pic").string();
+  std::ofstream(picture, std::ios::binary) << "the old picture";
+  UnixHostFile file;
+
+  Answer(picture);
+  {
+    ScopedRefusedAllocations refuse({StringBytes(1922)});
+    SavePicture(editor_, file);
+    EXPECT_GT(refuse.refused(), 0);
+  }
+  ExpectFailures({14, 14, 14});
+  std::ifstream in(picture, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "the old picture");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
   std::filesystem::remove_all(dir);
 }
 
