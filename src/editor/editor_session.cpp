@@ -1,6 +1,7 @@
 #include "editor/editor_session.h"
 
 #include "console/key_names.h"
+#include "console/paste_keys.h"
 #include "console/screen_pages.h"
 #include "editor/canvas.h"
 #include "editor/key_dispatcher.h"
@@ -99,8 +100,12 @@ void HandleKey(Editor& editor) {
     RedoStep(editor);
     return;
   }
+  // Read before the dispatch, which may take an error bar's key into lastKey.
+  const UndoHistory::KeyRun run = !console::IsPaste(key)      ? UndoHistory::KeyRun::kAlone
+                                  : console::PasteBegins(key) ? UndoHistory::KeyRun::kBegins
+                                                              : UndoHistory::KeyRun::kGoesOn;
   DispatchKey(editor);
-  RunStep([&] { editor.history.TakeStep(editor.state.canvas); });
+  RunStep([&] { editor.history.TakeStep(editor.state.canvas, run); });
 }
 
 }  // namespace glyphsmith

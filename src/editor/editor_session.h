@@ -26,7 +26,8 @@ void StartEditor(Editor& editor, EditorWiring wiring);
 [[noreturn]] void RunMainLoop(Editor& editor);
 // The main loop's handling of the key in editor.state.lastKey: the undo and
 // redo keys act here, every other key goes to the dispatcher, and what it did
-// to the canvas becomes one step of the undo history.
+// to the canvas becomes one step of the undo history (the pieces of one long
+// paste together make one).
 void HandleKey(Editor& editor);
 
 }  // namespace glyphsmith

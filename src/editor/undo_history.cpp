@@ -56,15 +56,24 @@ void UndoHistory::Start(const Canvas& canvas) {
   done_ = 0;
   bytes_ = 0;
   wholePending_ = false;
+  latestOpen_ = false;
   SwapLayers(shadow_, copy);
 }
 
 // Everything the step needs is built before the history changes, so a failure
 // (memory) leaves the history as it was and the next key finds the same
 // difference again.
-bool UndoHistory::TakeStep(const Canvas& canvas) {
+bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
   const bool whole = std::exchange(wholePending_, false);
-  if (SameLayers(canvas, shadow_)) return false;
+  const bool goesOn = std::exchange(latestOpen_, false) && run == KeyRun::kGoesOn;
+  if (SameLayers(canvas, shadow_)) {
+    latestOpen_ = goesOn;
+    return false;
+  }
+  // The latest step is taken back into the shadow, so the one built now
+  // holds both what it held and this key's change. Should building it fail,
+  // the next key's step holds them all.
+  if (goesOn) ReopenLatest();
 
   Step step;
   Canvas next;
@@ -104,16 +113,33 @@ bool UndoHistory::TakeStep(const Canvas& canvas) {
       WriteCell(shadow_, change.offset, change.after);
   }
   DropOldest();
+  latestOpen_ = run != KeyRun::kAlone;
   return true;
 }
 
+void UndoHistory::ReopenLatest() noexcept {
+  if (done_ == 0 || done_ != steps_.size()) return;
+  Step& latest = steps_.back();
+  if (latest.whole) {
+    SwapLayers(shadow_, latest.whole->before);
+  } else {
+    for (const CellChange& change : latest.cells)
+      WriteCell(shadow_, change.offset, change.before);
+  }
+  bytes_ -= latest.bytes;
+  steps_.pop_back();
+  --done_;
+}
+
 std::optional<int> UndoHistory::Undo(Canvas& canvas) {
+  latestOpen_ = false;
   const std::optional<int> first = Restore(canvas, steps_[done_ - 1], /*forward=*/false);
   --done_;
   return first;
 }
 
 std::optional<int> UndoHistory::Redo(Canvas& canvas) {
+  latestOpen_ = false;
   const std::optional<int> first = Restore(canvas, steps_[done_], /*forward=*/true);
   ++done_;
   return first;

@@ -36,9 +36,14 @@ class UndoHistory {
   // whole, and undoing it leaves the cursor where it is.
   void NoteWholePicture() { wholePending_ = true; }
 
+  // How the key just handled stands to the keys around it. A long paste
+  // arrives as several keys; the pieces after the first go on with it, and
+  // what they change joins the step of the same paste.
+  enum class KeyRun { kAlone, kBegins, kGoesOn };
+
   // Takes what changed since the latest step as a new one, dropping the steps
   // that could have been redone. Returns whether anything had changed.
-  bool TakeStep(const Canvas& canvas);
+  bool TakeStep(const Canvas& canvas, KeyRun run = KeyRun::kAlone);
 
   bool CanUndo() const { return done_ > 0; }
   bool CanRedo() const { return done_ < steps_.size(); }
@@ -76,6 +81,7 @@ class UndoHistory {
   };
 
   std::optional<int> Restore(Canvas& canvas, const Step& step, bool forward);
+  void ReopenLatest() noexcept;
   void DropRedoSteps();
   void DropOldest();
 
@@ -84,6 +90,8 @@ class UndoHistory {
   std::size_t bytes_ = 0;
   Canvas shadow_;  // the canvas as steps_[0, done_) leave it
   bool wholePending_ = false;
+  // The latest step belongs to keys that the next one may go on with.
+  bool latestOpen_ = false;
 };
 
 }  // namespace glyphsmith

@@ -92,13 +92,17 @@ std::string PictureBytes(const Canvas& canvas) {
          PictureFileLine(canvas.backCodes);
 }
 
-void RemoveOldCopies(const std::string& folder) {
+// The copy just written is always one of those kept: with the clock set back
+// or the time zone changed, its name can read older than the others, and it
+// is the one picture that exists nowhere else.
+void RemoveOldCopies(const std::string& folder, const std::string& written) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir))
-    names.emplace_back(entry->d_name);
-  for (const std::string& name : CopiesBeyondNewest(std::move(names), kRecoveryCopiesKept))
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name != written) names.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : CopiesBeyondNewest(std::move(names), kRecoveryCopiesKept - 1))
     unlinkat(dirfd(dir), name.c_str(), 0);
   closedir(dir);
 }
@@ -156,7 +160,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
       unlink(temporary.c_str());
       return false;
     }
-    RemoveOldCopies(folder);
+    RemoveOldCopies(folder, name);
     return true;
   } catch (...) {
     return false;

@@ -40,8 +40,8 @@ std::vector<std::string> CopiesBeyondNewest(std::vector<std::string> names, std:
 // creating the folder and its missing parents with mode 0700. The file is
 // written under a temporary name with mode 0600 and renamed, so a copy is
 // whole or absent; nothing is synced. Then the copies beyond the newest
-// kRecoveryCopiesKept are removed. Returns whether the copy was written;
-// never throws.
+// kRecoveryCopiesKept are removed, the one just written always counted among
+// those kept. Returns whether the copy was written; never throws.
 bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
                        const std::string& name) noexcept;
 

@@ -180,6 +180,11 @@ const WayOut kWaysOut[] = {
     // what ends the program.
     {"TheTerminalLost", [](PtySession& s) { s.HangUp(); },
      [](const ExitStatus& e) { return e.ExitedWith(0); }, true},
+    // The window closed for real: the SIGHUP and the lost terminal together.
+    // Which of the two the program meets first is the kernel's to say; the
+    // hang-up may even come after the program ended.
+    {"TheWindowClosed", [](PtySession& s) { s.HangUp(); },
+     [](const ExitStatus& e) { return e.KilledBy(SIGHUP) || e.ExitedWith(0); }, true},
 };
 
 class WayOutE2eTest : public RecoveryE2eTest, public ::testing::WithParamInterface<WayOut> {};

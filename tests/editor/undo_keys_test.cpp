@@ -197,6 +197,21 @@ const KeyCase kKeyCases[] = {
        t.MoveTo(10, 5);
      },
      [](UndoKeysTest& t) { t.Key(console::PasteKey(true, "hi\rthere")); }, Position{10, 5}},
+    // A paste longer than one key's piece is still one step; the short paste
+    // just before it stays a step of its own.
+    {"paste in several pieces, after another paste",
+     [](UndoKeysTest& t) {
+       t.Key("t");
+       t.MoveTo(2, 3);
+       t.Key(console::PasteKey(true, "ab"));
+       t.MoveTo(4, 7);
+     },
+     [](UndoKeysTest& t) {
+       t.Key(console::PasteKey(true, std::string(console::kPasteChunk, 'p')));
+       t.Key(console::PasteKey(false, std::string(200, 'q')));
+       t.Key(console::PasteKey(false, "\rend"));
+     },
+     Position{4, 7}},
     {"load", [](UndoKeysTest& t) { t.MoveTo(12, 34); },
      [](UndoKeysTest& t) { t.Command("l", "letters"); }, std::nullopt},
     {"load over a drawn picture",

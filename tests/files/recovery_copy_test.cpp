@@ -175,6 +175,25 @@ TEST_F(RecoveryCopyWriteTest, RemovesAllButTheNewestTwentyCopies) {
   EXPECT_EQ(Entries(dir_), expected);
 }
 
+// A clock set back, or a time zone travelled west, makes the copy written now
+// look older than the twenty already there; it is kept all the same, and the
+// oldest of those goes instead.
+TEST_F(RecoveryCopyWriteTest, TheCopyJustWrittenIsNeverTheOneRemoved) {
+  std::vector<std::string> later;
+  for (int n = 0; n < 20; ++n) {
+    later.push_back("recovered-20990102-0300" + std::string(n < 10 ? "0" : "") + std::to_string(n) +
+                    "-5.gsm");
+    std::ofstream(dir_ / later.back()) << "old";
+  }
+  const std::string now = "recovered-20260101-000000-1.gsm";
+  ASSERT_TRUE(WriteRecoveryCopy(canvas_, dir_.string(), now));
+  EXPECT_EQ(testing::FileContents(dir_ / now), PictureFile());
+  std::vector<std::string> expected(later.begin() + 1, later.end());
+  expected.push_back(now);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir_), expected);
+}
+
 // Real faults: each leaves no copy and nothing half-written, and is no error.
 TEST_F(RecoveryCopyWriteTest, AFolderThatCannotTakeTheCopyGetsNothing) {
   // A path through a file: no folder can be made there.
