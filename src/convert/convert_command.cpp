@@ -311,7 +311,7 @@ TextColours ShowColours(const ParsedArgs& args) {
   if (when == "always") return TextColours::kSgr;
   if (when == "never") return TextColours::kNone;
   if (when != "auto") {
-    throw UsageError("--color: '" + when + "' is not auto, always or never");
+    throw UsageError("--color: '" + ShownName(when, when) + "' is not auto, always or never");
   }
   const char* noColor = std::getenv("NO_COLOR");
   const bool refused = noColor != nullptr && *noColor != '\0';
@@ -463,7 +463,7 @@ int ScaleOption(const ParsedArgs& args) {
                       text.find_first_not_of("0123456789") == std::string::npos;
   const int scale = digits ? std::stoi(text) : 0;
   if (scale < kMinPngScale || scale > kMaxPngScale) {
-    throw UsageError("--scale: '" + text + "' is not a whole number from 1 to 8");
+    throw UsageError("--scale: '" + ShownName(text, text) + "' is not a whole number from 1 to 8");
   }
   return scale;
 }
@@ -549,7 +549,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         return RunCommand(command, std::span<const std::string>(args).subspan(1), io);
       }
     }
-    err << kProgram << ": unknown command '" << name << "'\nTry '" << kProgram << " --help'.\n";
+    err << kProgram << ": unknown command '" << ShownName(name, name) << "'\nTry '" << kProgram
+        << " --help'.\n";
     return kStatusUsage;
   } catch (const ConvertFailure& failure) {
     err << kProgram << ": " << failure.what() << '\n';

@@ -95,6 +95,11 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
            {{"to-ans", "--group", "\u20ac", picture, out},
             "--group: the text must be UTF-8 with a code page 437 form"},
            {{"to-ans", "--author", "\xff", picture, out}, "--author: the text must be UTF-8"},
+           // What the user typed is echoed with its controls escaped.
+           {{"\x1b[2Jpaint"}, "unknown command '\\x1b[2Jpaint'\n"},
+           {{"show", "--\x1b]0;x\x07", picture}, "unknown option --\\x1b]0;x\\x07\n"},
+           {{"show", "--color=\x1b[5m", picture}, "--color: '\\x1b[5m' is not"},
+           {{"to-png", "--scale=\xc2\x9b", picture, out}, "--scale: '\\xc2\\x9b' is not"},
        }) {
     const Result result = Convert(c.args);
     std::string what;
@@ -104,6 +109,7 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
     EXPECT_NE(result.err.find("\nTry 'glyphsmith-convert"), std::string::npos) << what;
     EXPECT_EQ(result.out, "") << what;
+    EXPECT_EQ(result.err.find_first_of("\x07\x1b\x9b"), std::string::npos) << what;
   }
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp"}));
 }
