@@ -180,7 +180,7 @@ no flags, so attribute bit 7 is blink). An attribute is foreground (0-15) +
   --title TEXT    the SAUCE title, at most 35 characters
   --author TEXT   the SAUCE author, at most 20 characters
   --group TEXT    the SAUCE group, at most 20 characters
-  --help          show this help and exit
+  -h, --help      show this help and exit
 
 TEXT is UTF-8 in which every character has a code page 437 form; it is stored
 in code page 437, padded with blanks.
@@ -199,7 +199,7 @@ A picture has 80 x 24 cells and backgrounds 0-7: columns and rows beyond are
 cut, missing ones are left blank, and a bright background is shown on its
 dark form (8-15 as 0-7), each with a warning.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 constexpr std::string_view kToXBinHelp =
@@ -213,7 +213,7 @@ and a SAUCE record (XBin, 80 x 24, today's date).
   --title TEXT    the SAUCE title, at most 35 characters
   --author TEXT   the SAUCE author, at most 20 characters
   --group TEXT    the SAUCE group, at most 20 characters
-  --help          show this help and exit
+  -h, --help      show this help and exit
 
 TEXT is UTF-8 in which every character has a code page 437 form; it is stored
 in code page 437, padded with blanks.
@@ -232,7 +232,7 @@ bright backgrounds (shown on their dark form), and in 512-character mode
 attribute bit 3 (dropped: the glyph is the character byte). A file that ends
 early or holds a run that crosses a row end is refused, naming the offset.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 constexpr std::string_view kToHtmlHelp =
@@ -245,7 +245,7 @@ as the picture's characters. Blinking cells blink by a CSS animation, except
 for readers who ask for reduced motion.
 
   --title TEXT   the page's title (UTF-8; "Glyphsmith picture" if not given)
-  --help         show this help and exit
+  -h, --help     show this help and exit
 )";
 
 constexpr std::string_view kInfoHelp = R"(Usage: glyphsmith-convert info FILE
@@ -256,7 +256,7 @@ editor saves it; the extension (.ans, .asc, .bin). Then its size in cells and
 in bytes and every field of its SAUCE record, with the comment lines. Text
 from the file is shown through the code page 437 table.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 struct Streams {

@@ -54,12 +54,14 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
   EXPECT_EQ(overview.status, kStatusDone);
   EXPECT_EQ(overview.err, "");
   EXPECT_EQ(Convert({"-h"}).out, overview.out);
-  for (const std::string command : {"show", "to-ans", "from-ans", "to-png"}) {
+  for (const std::string command : {"show", "to-ans", "from-ans", "to-png", "to-bin", "from-bin",
+                                    "to-xbin", "from-xbin", "to-html", "info"}) {
     EXPECT_NE(overview.out.find("\n  " + command + " "), std::string::npos) << command;
     const Result help = Convert({command, "--help"});
     EXPECT_EQ(help.status, kStatusDone) << command;
     EXPECT_TRUE(help.out.starts_with("Usage: glyphsmith-convert " + command + " ")) << help.out;
     EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
+    EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
   }
   for (const std::string version : {"--version", "-V"}) {
     EXPECT_TRUE(
