@@ -300,6 +300,16 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
   const std::string refusal =
       ": is a terminal, which these bytes would garble; give a file or "
       "redirect to one\n";
+  // Whatever reaches the terminal is read as it comes, so that a write the
+  // refusal missed fails the test rather than blocking on a full terminal.
+  std::future<std::string> reached = std::async(std::launch::async, [master] {
+    std::string got;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  });
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"to-png", picture, "-"},
            {"to-ans", picture, "-"},
@@ -315,10 +325,9 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
     const std::string shown = args[2] == "-" ? "standard output" : args[2];
     EXPECT_EQ(run.err, "glyphsmith-convert: " + shown + refusal);
   }
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  char got = 0;
-  EXPECT_LT(::read(master, &got, 1), 1) << "a byte reached the terminal";
+  // With the last slave side closed the reader ends.
   ::close(slave);
+  EXPECT_EQ(reached.get().size(), 0u) << "bytes reached the terminal";
   ::close(master);
 }
 
