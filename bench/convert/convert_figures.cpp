@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       {"/dev/zero on standard input", "-", "/dev/zero"},
   };
   const std::vector<std::vector<std::string>> commands{
-      {"show"}, {"to-ans"}, {"to-png"}, {"from-ans"}};
+      {"show"},    {"to-ans"},   {"to-png"},   {"to-bin"},    {"to-xbin"},
+      {"to-html"}, {"from-ans"}, {"from-bin"}, {"from-xbin"}, {"info"}};
 
   std::printf("glyphsmith-convert peak resident memory (target: under %.0f MiB)\n", kTargetMiB);
   const Run idle = Measure(program, {"--version"}, "/dev/null");
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     for (const std::vector<std::string>& command : commands) {
       std::vector<std::string> args = command;
       args.push_back(input.operand);
-      if (command[0] != "show") args.push_back(out);
+      if (command[0] != "show" && command[0] != "info") args.push_back(out);
       const Run run = Measure(program, args, input.stdinFrom);
       withinTarget = withinTarget && run.peakMiB < kTargetMiB;
       std::printf("  %-10s %-32s %9.1f MiB %7.2f s  exit %d  %s\n", command[0].c_str(),

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/shown_name.h"
+
 namespace glyphsmith::convert {
 
 ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionRule> rules) {
@@ -29,7 +31,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionRu
     }
     const auto rule = std::find_if(rules.begin(), rules.end(),
                                    [&](const OptionRule& s) { return s.name == name; });
-    if (rule == rules.end()) throw UsageError("unknown option " + name);
+    if (rule == rules.end()) throw UsageError("unknown option " + ShownName(name, name));
     if (!rule->takesValue) {
       if (equals != std::string::npos) throw UsageError(name + " takes no value");
       parsed.options[name] = "";

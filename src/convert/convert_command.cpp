@@ -180,7 +180,7 @@ no flags, so attribute bit 7 is blink). An attribute is foreground (0-15) +
   --title TEXT    the SAUCE title, at most 35 characters
   --author TEXT   the SAUCE author, at most 20 characters
   --group TEXT    the SAUCE group, at most 20 characters
-  --help          show this help and exit
+  -h, --help      show this help and exit
 
 TEXT is UTF-8 in which every character has a code page 437 form; it is stored
 in code page 437, padded with blanks.
@@ -199,7 +199,7 @@ A picture has 80 x 24 cells and backgrounds 0-7: columns and rows beyond are
 cut, missing ones are left blank, and a bright background is shown on its
 dark form (8-15 as 0-7), each with a warning.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 constexpr std::string_view kToXBinHelp =
@@ -213,7 +213,7 @@ and a SAUCE record (XBin, 80 x 24, today's date).
   --title TEXT    the SAUCE title, at most 35 characters
   --author TEXT   the SAUCE author, at most 20 characters
   --group TEXT    the SAUCE group, at most 20 characters
-  --help          show this help and exit
+  -h, --help      show this help and exit
 
 TEXT is UTF-8 in which every character has a code page 437 form; it is stored
 in code page 437, padded with blanks.
@@ -232,7 +232,7 @@ bright backgrounds (shown on their dark form), and in 512-character mode
 attribute bit 3 (dropped: the glyph is the character byte). A file that ends
 early or holds a run that crosses a row end is refused, naming the offset.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 constexpr std::string_view kToHtmlHelp =
@@ -245,7 +245,7 @@ as the picture's characters. Blinking cells blink by a CSS animation, except
 for readers who ask for reduced motion.
 
   --title TEXT   the page's title (UTF-8; "Glyphsmith picture" if not given)
-  --help         show this help and exit
+  -h, --help     show this help and exit
 )";
 
 constexpr std::string_view kInfoHelp = R"(Usage: glyphsmith-convert info FILE
@@ -256,7 +256,7 @@ editor saves it; the extension (.ans, .asc, .bin). Then its size in cells and
 in bytes and every field of its SAUCE record, with the comment lines. Text
 from the file is shown through the code page 437 table.
 
-  --help   show this help and exit
+  -h, --help   show this help and exit
 )";
 
 struct Streams {
@@ -311,7 +311,7 @@ TextColours ShowColours(const ParsedArgs& args) {
   if (when == "always") return TextColours::kSgr;
   if (when == "never") return TextColours::kNone;
   if (when != "auto") {
-    throw UsageError("--color: '" + when + "' is not auto, always or never");
+    throw UsageError("--color: '" + ShownName(when, when) + "' is not auto, always or never");
   }
   const char* noColor = std::getenv("NO_COLOR");
   const bool refused = noColor != nullptr && *noColor != '\0';
@@ -463,7 +463,7 @@ int ScaleOption(const ParsedArgs& args) {
                       text.find_first_not_of("0123456789") == std::string::npos;
   const int scale = digits ? std::stoi(text) : 0;
   if (scale < kMinPngScale || scale > kMaxPngScale) {
-    throw UsageError("--scale: '" + text + "' is not a whole number from 1 to 8");
+    throw UsageError("--scale: '" + ShownName(text, text) + "' is not a whole number from 1 to 8");
   }
   return scale;
 }
@@ -549,7 +549,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         return RunCommand(command, std::span<const std::string>(args).subspan(1), io);
       }
     }
-    err << kProgram << ": unknown command '" << name << "'\nTry '" << kProgram << " --help'.\n";
+    err << kProgram << ": unknown command '" << ShownName(name, name) << "'\nTry '" << kProgram
+        << " --help'.\n";
     return kStatusUsage;
   } catch (const ConvertFailure& failure) {
     err << kProgram << ": " << failure.what() << '\n';

@@ -185,15 +185,24 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
     return;
   }
   if (S_ISDIR(st.st_mode)) FailWith(path, EISDIR);
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
   if (S_ISREG(st.st_mode)) {
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) FailWith(path, errno);
-    ReplaceRegularFile(path, FollowLinks(path), st.st_mode & 0777, bytes);
-    return;
+    const std::string target = FollowLinks(path);
+    // The kernel's links to open files (/proc/self/fd/N) read as the name the
+    // file had when opened, which may since have gone ("... (deleted)") or
+    // lead to another file: only a name that is the file itself is replaced.
+    struct stat named {};
+    if (::lstat(target.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino) {
+      ReplaceRegularFile(path, target, st.st_mode & 0777, bytes);
+      return;
+    }
+    flags |= O_TRUNC;
   }
   // Opened by its own name, so that links the kernel resolves itself
   // (/dev/stdout to a pipe) lead where they lead.
-  const int fd = S_ISSOCK(st.st_mode) ? ConnectSocket(path)
-                                      : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = S_ISSOCK(st.st_mode) ? ConnectSocket(path) : ::open(path.c_str(), flags);
   if (fd < 0) FailWith(path, errno);
   try {
     WriteDirectly(path, fd, bytes);

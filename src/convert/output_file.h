@@ -14,6 +14,8 @@ namespace glyphsmith::convert {
 //   refuses it;
 // - a new name (a dangling link's target too): created the same way, with
 //   the permissions of any new file (0666 less the umask);
+// - a regular file the kernel's link to an open file (/proc/self/fd/N) leads
+//   to, where no name leads to it any more: emptied and written directly;
 // - anything else (a device, a FIFO, a Unix socket, which is connected to):
 //   opened and written directly, never replaced.
 // A terminal is refused: the formats written are bytes for a file, which

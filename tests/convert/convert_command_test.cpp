@@ -54,12 +54,14 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
   EXPECT_EQ(overview.status, kStatusDone);
   EXPECT_EQ(overview.err, "");
   EXPECT_EQ(Convert({"-h"}).out, overview.out);
-  for (const std::string command : {"show", "to-ans", "from-ans", "to-png"}) {
+  for (const std::string command : {"show", "to-ans", "from-ans", "to-png", "to-bin", "from-bin",
+                                    "to-xbin", "from-xbin", "to-html", "info"}) {
     EXPECT_NE(overview.out.find("\n  " + command + " "), std::string::npos) << command;
     const Result help = Convert({command, "--help"});
     EXPECT_EQ(help.status, kStatusDone) << command;
     EXPECT_TRUE(help.out.starts_with("Usage: glyphsmith-convert " + command + " ")) << help.out;
     EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
+    EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
   }
   for (const std::string version : {"--version", "-V"}) {
     EXPECT_TRUE(
@@ -95,6 +97,11 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
            {{"to-ans", "--group", "\u20ac", picture, out},
             "--group: the text must be UTF-8 with a code page 437 form"},
            {{"to-ans", "--author", "\xff", picture, out}, "--author: the text must be UTF-8"},
+           // What the user typed is echoed with its controls escaped.
+           {{"\x1b[2Jpaint"}, "unknown command '\\x1b[2Jpaint'\n"},
+           {{"show", "--\x1b]0;x\x07", picture}, "unknown option --\\x1b]0;x\\x07\n"},
+           {{"show", "--color=\x1b[5m", picture}, "--color: '\\x1b[5m' is not"},
+           {{"to-png", "--scale=\xc2\x9b", picture, out}, "--scale: '\\xc2\\x9b' is not"},
        }) {
     const Result result = Convert(c.args);
     std::string what;
@@ -104,6 +111,7 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << what << "\n" << result.err;
     EXPECT_NE(result.err.find("\nTry 'glyphsmith-convert"), std::string::npos) << what;
     EXPECT_EQ(result.out, "") << what;
+    EXPECT_EQ(result.err.find_first_of("\x07\x1b\x9b"), std::string::npos) << what;
   }
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp"}));
 }
@@ -292,6 +300,16 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
   const std::string refusal =
       ": is a terminal, which these bytes would garble; give a file or "
       "redirect to one\n";
+  // Whatever reaches the terminal is read as it comes, so that a write the
+  // refusal missed fails the test rather than blocking on a full terminal.
+  std::future<std::string> reached = std::async(std::launch::async, [master] {
+    std::string got;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  });
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"to-png", picture, "-"},
            {"to-ans", picture, "-"},
@@ -307,10 +325,9 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
     const std::string shown = args[2] == "-" ? "standard output" : args[2];
     EXPECT_EQ(run.err, "glyphsmith-convert: " + shown + refusal);
   }
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  char got = 0;
-  EXPECT_LT(::read(master, &got, 1), 1) << "a byte reached the terminal";
+  // With the last slave side closed the reader ends.
   ::close(slave);
+  EXPECT_EQ(reached.get().size(), 0u) << "bytes reached the terminal";
   ::close(master);
 }
 

@@ -91,6 +91,34 @@ TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"sub", "link", "link-to-link", "dangling"}));
 }
 
+// The kernel's links to open files (/dev/stdout, /proc/self/fd/N) read as the
+// path the file had when it was opened; where that path no longer leads to
+// the file, the file itself is written, and no other is made or replaced.
+TEST_F(OutputFileTest, AnOpenFileWhoseNameIsGoneIsWrittenThrough) {
+  Put(Path("gone"), "old bytes, longer than the new");
+  const int fd = ::open(Path("gone").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::unlink(Path("gone").c_str()), 0);
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char text[4096] = {};
+  if (::readlink(link.c_str(), text, sizeof text - 1) <= 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no /proc/self/fd here";
+  }
+  // What the link reads as now: another file's name.
+  const std::string other = text;
+  ASSERT_EQ(other, Path("gone (deleted)"));
+  Put(other, "someone else's");
+
+  EXPECT_EQ(WriteFailure(link, "new"), "");
+  char got[64] = {};
+  EXPECT_EQ(::pread(fd, got, sizeof got, 0), 3);
+  EXPECT_EQ(std::string(got), "new");
+  ::close(fd);
+  EXPECT_EQ(Slurp(other), "someone else's");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"gone (deleted)"}));
+}
+
 // A FIFO, a link to one, a socket and a device are written into, never
 // replaced by a file.
 TEST_F(OutputFileTest, FifosAndDevicesAreWrittenDirectly) {
