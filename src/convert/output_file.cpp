@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "convert/convert_failure.h"
@@ -95,6 +97,32 @@ std::string FollowLinks(std::string path) {
   FailWith(path, ELOOP);
 }
 
+// The descriptor of this process that `path` names through the kernel's
+// links to open files (/dev/stdout, /dev/fd/N, /proc/self/fd/N), if it names
+// one. Such an output is what the shell opened for the command: it is written
+// where it stands, as "-" is, so that ">>" appends and nothing is replaced.
+std::optional<int> OwnDescriptor(std::string path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    for (const std::string_view folder : {"/proc/self/fd/", "/dev/fd/"}) {
+      if (!path.starts_with(folder)) continue;
+      const std::string_view number = std::string_view(path).substr(folder.size());
+      if (number.empty() || number.size() > 9 ||
+          number.find_first_not_of("0123456789") != std::string_view::npos) {
+        continue;
+      }
+      return std::stoi(std::string(number));
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return std::nullopt;
+    const std::string next(target.data(), static_cast<std::size_t>(length));
+    path = next.starts_with('/') ? next : DirectoryOf(path) + next;
+  }
+  return std::nullopt;
+}
+
 // The temporary file is hidden, beside the target (a rename only replaces
 // within one file system), and its name is cut to fit the directory's limit
 // however long the target's is.
@@ -176,6 +204,10 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) throw ConvertFailure("the output file name is empty");
   if (path == kStandardStreamName) {
     WriteDirectly(path, STDOUT_FILENO, bytes);
+    return;
+  }
+  if (const std::optional<int> own = OwnDescriptor(path); own && ::fcntl(*own, F_GETFD) != -1) {
+    WriteDirectly(path, *own, bytes);
     return;
   }
   struct stat st {};

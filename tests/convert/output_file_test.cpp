@@ -96,7 +96,8 @@ TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
 // the file, the file itself is written, and no other is made or replaced.
 TEST_F(OutputFileTest, AnOpenFileWhoseNameIsGoneIsWrittenThrough) {
   Put(Path("gone"), "old bytes, longer than the new");
-  const int fd = ::open(Path("gone").c_str(), O_RDWR);
+  // Opened as the shell opens an output for ">".
+  const int fd = ::open(Path("gone").c_str(), O_RDWR | O_TRUNC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::unlink(Path("gone").c_str()), 0);
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -117,6 +118,26 @@ TEST_F(OutputFileTest, AnOpenFileWhoseNameIsGoneIsWrittenThrough) {
   ::close(fd);
   EXPECT_EQ(Slurp(other), "someone else's");
   EXPECT_EQ(Entries(), (std::set<std::string>{"gone (deleted)"}));
+}
+
+// The descriptors the shell opened for the command, named through the kernel's
+// links, are written where they stand, as "-" is: ">>" appends, and neither
+// the file nor a stranger named as it was is replaced.
+TEST_F(OutputFileTest, OwnDescriptorsAreWrittenWhereTheyStand) {
+  Put(Path("log"), "kept\n");
+  const int fd = ::open(Path("log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(Path("log").c_str(), &before), 0);
+  for (const std::string prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+    EXPECT_EQ(WriteFailure(prefix + std::to_string(fd), prefix + "\n"), "") << prefix;
+  }
+  ::close(fd);
+  EXPECT_EQ(Slurp(Path("log")), "kept\n/proc/self/fd/\n/dev/fd/\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(Path("log").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"log"}));
 }
 
 // A FIFO, a link to one, a socket and a device are written into, never
