@@ -17,6 +17,7 @@
 #include "files/unix_host_file.h"
 #include "support/fake_host_file.h"
 #include "support/file_contents.h"
+#include "support/host_file_at_close.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -339,39 +340,6 @@ TEST_F(PictureFileTest, ExportWritesTheGlyphLayerAlone) {
   EXPECT_EQ(LengthAnnounced(), 1920);
 }
 
-// Passes everything on and, at the close, notes what the file at `path`
-// holds and which file it is.
-class TargetAtClose final : public HostFile {
- public:
-  TargetAtClose(HostFile& inner, std::filesystem::path path)
-      : inner_(inner), path_(std::move(path)) {}
-
-  std::string content;
-  ino_t inode = 0;
-
-  void OpenForWriting(std::string_view n, WriteMode m, std::int64_t l) override {
-    inner_.OpenForWriting(n, m, l);
-  }
-  void OpenForReading(std::string_view n) override { inner_.OpenForReading(n); }
-  void OpenForRawAccess(std::string_view n) override { inner_.OpenForRawAccess(n); }
-  void Write(std::string_view b) override { inner_.Write(b); }
-  std::string ReadLine() override { return inner_.ReadLine(); }
-  std::int32_t Length() override { return inner_.Length(); }
-  std::string ReadBytes(std::int64_t o, std::size_t c) override { return inner_.ReadBytes(o, c); }
-  void Close() override {
-    content = FileContents(path_);
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) inode = st.st_ino;
-    inner_.Close();
-  }
-  void Abandon() noexcept override { inner_.Abandon(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-
- private:
-  HostFile& inner_;
-  std::filesystem::path path_;
-};
-
 // On a real file: the export is a new file that takes the old one's place
 // only at the close.
 TEST_F(PictureFileTest, ExportReplacesARealFileAtItsClose) {
@@ -385,15 +353,22 @@ TEST_F(PictureFileTest, ExportReplacesARealFileAtItsClose) {
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
   const ino_t oldInode = st.st_ino;
 
+  // What the file at `out` holds at the close, and which file it is.
+  std::string contentAtClose;
+  ino_t inodeAtClose = 0;
   UnixHostFile real;
-  TargetAtClose host(real, out);
+  HostFileAtClose host(real, [&] {
+    contentAtClose = FileContents(out);
+    struct stat atClose {};
+    if (::stat(out.c_str(), &atClose) == 0) inodeAtClose = atClose.st_ino;
+  });
   editor_.fileCommands = MakeFileCommands(host);
   MoveTo(2, 1);
   Dispatch("r");
   Command("x", out.string());
 
-  EXPECT_EQ(host.content, old) << "the old file changed before the close";
-  EXPECT_EQ(host.inode, oldInode);
+  EXPECT_EQ(contentAtClose, old) << "the old file changed before the close";
+  EXPECT_EQ(inodeAtClose, oldInode);
   std::string expected = Repeat(1920, ' ');
   expected[80] = static_cast<char>(219);
   EXPECT_EQ(FileContents(out), expected);

@@ -19,6 +19,7 @@
 #include "errors/failure.h"
 #include "files/text_export.h"
 #include "support/fake_host_file.h"
+#include "support/host_file_at_close.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -125,40 +126,20 @@ class EndlessFile final : public HostFile {
   bool open_ = false;
 };
 
-// Passes everything on, and at the close, while the layout page is still the
-// one written, keeps what the pages hold.
-class PagesAtClose final : public HostFile {
- public:
-  PagesAtClose(HostFile& inner, const console::Console& console)
-      : inner_(inner), console_(console) {}
-
+// What the pages hold at the close, while the layout page is still the one
+// written.
+struct PagesAtClose {
   console::PageCells shown{};
   console::PageCells layout{};
   int activePage = -1;
   int visualPage = -1;
 
-  void OpenForWriting(std::string_view n, WriteMode m, std::int64_t l) override {
-    inner_.OpenForWriting(n, m, l);
+  void Note(const console::Console& console) {
+    shown = console.screen().page(console::kShownPage);
+    layout = console.screen().page(console::kDialogPage);
+    activePage = console.screen().activePage();
+    visualPage = console.screen().visualPage();
   }
-  void OpenForReading(std::string_view n) override { inner_.OpenForReading(n); }
-  void OpenForRawAccess(std::string_view n) override { inner_.OpenForRawAccess(n); }
-  void Write(std::string_view b) override { inner_.Write(b); }
-  std::string ReadLine() override { return inner_.ReadLine(); }
-  std::int32_t Length() override { return inner_.Length(); }
-  std::string ReadBytes(std::int64_t o, std::size_t c) override { return inner_.ReadBytes(o, c); }
-  void Close() override {
-    shown = console_.screen().page(console::kShownPage);
-    layout = console_.screen().page(console::kDialogPage);
-    activePage = console_.screen().activePage();
-    visualPage = console_.screen().visualPage();
-    inner_.Close();
-  }
-  void Abandon() noexcept override { inner_.Abandon(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-
- private:
-  HostFile& inner_;
-  const console::Console& console_;
 };
 
 // The editor with an old picture: an "X" in 12 on 2 at (3, 4) on the screen
@@ -312,9 +293,10 @@ TEST_F(TextImportTest, ControlCodesActOnTheHiddenPageOnly) {
     const std::string text = "abc\r\nABCDE" + std::string(1, static_cast<char>(c.code)) + "\r\nZ";
     host_.files["pic"] = text;
     PaintOldPicture();
-    PagesAtClose spy(host_, console_);
+    PagesAtClose spy;
+    HostFileAtClose file(host_, [&] { spy.Note(console_); });
     const int bellsBefore = terminal_.bells();
-    Import(spy);
+    Import(file);
 
     std::string want = Layer(
         Join({Text(1, 1, "abc"), {{1, 80, kNewLine}}, Text(2, 1, "ABCDE"), {{2, 6, c.code}}}));
