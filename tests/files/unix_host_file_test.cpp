@@ -579,30 +579,53 @@ TEST_F(UnixHostFileTest, PermissionsAreTheUsers) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"readonly", "secret", "writeonly", "fixed"}));
 }
 
+// Another process holding a lease of `type` on the file, from the open with
+// `openFlags` until it is destroyed.
+class LeaseHolder {
+ public:
+  LeaseHolder(const fs::path& path, int type, int openFlags) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(release_[1]);
+      // The opens of the test break the lease; it is held until released.
+      ::signal(SIGIO, SIG_IGN);
+      const int fd = ::open(path.c_str(), openFlags);
+      const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, type) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &taken, 1);
+      char end = 0;
+      (void)!::read(release_[0], &end, 1);
+      ::_exit(0);
+    }
+    char taken = 'n';
+    if (pid_ > 0) (void)!::read(ready[0], &taken, 1);
+    held_ = taken == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LeaseHolder() {
+    ::close(release_[1]);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    ::close(release_[0]);
+  }
+  LeaseHolder(const LeaseHolder&) = delete;
+  LeaseHolder& operator=(const LeaseHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
 // Another process holding a lease on the file, or running it as its program:
 // the open is refused at once, without waiting for the lease to be given up.
 TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
   const fs::path leased = dir_ / "leased";
   Put(leased, "old");
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    ::close(release[1]);
-    // The lease is broken by the opens below; it is held until the test ends.
-    ::signal(SIGIO, SIG_IGN);
-    const int fd = ::open(leased.c_str(), O_RDONLY);
-    const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &taken, 1);
-    char end = 0;
-    (void)!::read(release[0], &end, 1);
-    ::_exit(0);
-  }
-  char taken = 'n';
-  (void)!::read(ready[0], &taken, 1);
+  std::optional<LeaseHolder> lease(std::in_place, leased, F_RDLCK, O_RDONLY);
+  const bool held = lease->held();
 
   const fs::path program = dir_ / "program";
   fs::copy_file("/bin/sleep", program);
@@ -621,7 +644,7 @@ TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
   }
 
   std::vector<std::string> names;
-  if (taken == 'y') names.push_back("leased");
+  if (held) names.push_back("leased");
   if (running) names.push_back("program");
   for (const std::string& name : names) {
     for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
@@ -632,17 +655,13 @@ TEST_F(UnixHostFileTest, FilesInUseElsewhereArePermissionDenied) {
   }
   const std::uintmax_t programSize = fs::file_size(program);
 
-  ::close(release[1]);
+  lease.reset();
   ::kill(runner, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
   ::waitpid(runner, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ::close(release[0]);
   EXPECT_EQ(Slurp(leased), "old");
   EXPECT_EQ(programSize, fs::file_size("/bin/sleep"));
   EXPECT_EQ(Entries(), (std::set<std::string>{"leased", "program"}));
-  if (taken != 'y') GTEST_SKIP() << "this file system gives no leases";
+  if (!held) GTEST_SKIP() << "this file system gives no leases";
   if (!running) GTEST_SKIP() << "the copied program did not start";
 }
 
@@ -1084,45 +1103,6 @@ TEST_F(UnixHostFileTest, AHugeLineIsGivenUpAtTheCap) {
   file_.Close();
   if (before < 0) GTEST_SKIP() << "no /proc/self/io to count the bytes read";
 }
-
-// Another process's lease on the file takes it from import.
-class LeaseHolder {
- public:
-  LeaseHolder(const fs::path& path, int type, int openFlags) {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(release_[1]);
-      // The opens of the test break the lease; it is held until released.
-      ::signal(SIGIO, SIG_IGN);
-      const int fd = ::open(path.c_str(), openFlags);
-      const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, type) == 0 ? 'y' : 'n';
-      (void)!::write(ready[1], &taken, 1);
-      char end = 0;
-      (void)!::read(release_[0], &end, 1);
-      ::_exit(0);
-    }
-    char taken = 'n';
-    if (pid_ > 0) (void)!::read(ready[0], &taken, 1);
-    held_ = taken == 'y';
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~LeaseHolder() {
-    ::close(release_[1]);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    ::close(release_[0]);
-  }
-  LeaseHolder(const LeaseHolder&) = delete;
-  LeaseHolder& operator=(const LeaseHolder&) = delete;
-  bool held() const { return held_; }
-
- private:
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 // Under a read lease the file can still be read: import falls back to it.
 // Under a write lease every open is refused, and the first refusal's code
