@@ -238,12 +238,12 @@ void UnixHostFile::OpenInPlace(const std::string& path, std::int64_t length) {
 // reserved (the size stays), since a length set now would be the old
 // content's length changed before a byte of the new one is written.
 int UnixHostFile::ReserveRoom(std::int64_t length) {
+  if (length <= 0) return 0;
   rlimit limit{};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > 0 &&
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<rlim_t>(length) > limit.rlim_cur) {
     return EFBIG;
   }
-  if (length <= 0) return 0;
   for (;;) {
     const int error = calls_.reserveBlocks(fd_, static_cast<off_t>(length));
     if (error == EINTR) continue;
@@ -366,12 +366,17 @@ void UnixHostFile::OpenForRawAccess(std::string_view name) {
 void UnixHostFile::Write(std::string_view bytes) {
   if (fd_ < 0 || use_ == Use::kLines) Fail(FailureCode::kBadFileNameOrNumber);
   if (!mayWrite_) Fail(FailureCode::kPathFileAccessError);
-  if (heldError_ != 0) {
-    const int error = heldError_;
-    Abandon();
-    FailHost(error, HostAction::kWrite);
-  }
+  FailIfRoomRefused();
   WriteAll(bytes);
+}
+
+// Room refused at the open is the failure of the first write, or of the close
+// when nothing was written; either way the file is given up uncut.
+void UnixHostFile::FailIfRoomRefused() {
+  if (heldError_ == 0) return;
+  const int error = heldError_;
+  Abandon();
+  FailHost(error, HostAction::kWrite);
 }
 
 // A pipe or device is written without blocking: a write fails with 57 once
@@ -498,12 +503,7 @@ void UnixHostFile::Close() {
 }
 
 void UnixHostFile::CloseFile() {
-  // Room refused and no write made to report it: the old file is not cut.
-  if (heldError_ != 0) {
-    const int held = heldError_;
-    Abandon();
-    FailHost(held, HostAction::kWrite);
-  }
+  FailIfRoomRefused();
   int error = 0;
   // The old content beyond the new end goes only now that the new is whole.
   if (mayWrite_ && cutAtClose_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {

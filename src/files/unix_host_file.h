@@ -54,6 +54,7 @@ class UnixHostFile final : public HostFile {
   void OpenInPlace(const std::string& path, std::int64_t length);
   bool OpenReplacement(const std::string& path);
   int ReserveRoom(std::int64_t length);
+  void FailIfRoomRefused();
   void WriteAll(std::string_view bytes);
   void AwaitWritable(std::chrono::steady_clock::duration left);
   std::string ReadLineFromFile();
