@@ -22,6 +22,7 @@
 #include "files/text_import.h"
 #include "files/unix_host_file.h"
 #include "support/fake_host_file.h"
+#include "support/file_contents.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -220,9 +221,7 @@ TEST_F(TextMemoryTest, ASaveWhoseLineCannotBeMadeLeavesTheOldFile) {
     EXPECT_GT(refuse.refused(), 0);
   }
   ExpectFailures({14, 14, 14});
-  std::ifstream in(picture, std::ios::binary);
-  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, "the old picture");
+  EXPECT_EQ(FileContents(picture), "the old picture");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                           std::filesystem::directory_iterator()),
             1);
