@@ -302,6 +302,12 @@ std::string CreditText(const ParsedArgs& args, std::string_view option, std::siz
   return *text;
 }
 
+SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
+  return {CreditText(args, "--title", kSauceTitleLength),
+          CreditText(args, "--author", kSauceAuthorLength),
+          CreditText(args, "--group", kSauceGroupLength), std::string(io.today)};
+}
+
 // Colours for --color=auto go only to a terminal, and not where the user
 // asked for none (https://no-color.org).
 TextColours ShowColours(const ParsedArgs& args) {
@@ -328,10 +334,7 @@ int RunShow(const ParsedArgs& args, const Streams& io) {
 }
 
 int RunToAns(const ParsedArgs& args, const Streams& io) {
-  const AnsiArtCredits credits{CreditText(args, "--title", kSauceTitleLength),
-                               CreditText(args, "--author", kSauceAuthorLength),
-                               CreditText(args, "--group", kSauceGroupLength),
-                               std::string(io.today)};
+  const SauceCredits credits = CreditsOption(args, io);
   const std::string& source = args.operands[0];
   const LoadedPicture picture = LoadWithWarnings(source, io);
   const AnsiArtFile file = WriteAnsiArt(picture.cells, credits);
@@ -365,12 +368,6 @@ int RunFromAns(const ParsedArgs& args, const Streams& io) {
     io.Warn(input.name() + ": " + warning);
   WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(art.cells)));
   return kStatusDone;
-}
-
-SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
-  return {CreditText(args, "--title", kSauceTitleLength),
-          CreditText(args, "--author", kSauceAuthorLength),
-          CreditText(args, "--group", kSauceGroupLength), std::string(io.today)};
 }
 
 // The whole of an art file, and the reader's complaint about it with the
