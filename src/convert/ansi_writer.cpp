@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::uint8_t kResetAttr = kBlankCell.attr;
-constexpr std::string_view kFontName = "IBM VGA";
 
 void AppendSgr(std::string& out, std::uint8_t attr) {
   const int foreground = attr & 15;
@@ -39,7 +38,7 @@ bool IsAnsiControl(std::uint8_t glyph) {
   return (glyph >= 7 && glyph <= 10) || glyph == 12 || glyph == 13 || glyph == 26 || glyph == 27;
 }
 
-AnsiArtFile WriteAnsiArt(const PictureCells& cells, const AnsiArtCredits& credits) {
+AnsiArtFile WriteAnsiArt(const PictureCells& cells, const SauceCredits& credits) {
   AnsiArtFile file;
   std::string& out = file.bytes;
   out += kReset;
@@ -72,17 +71,11 @@ AnsiArtFile WriteAnsiArt(const PictureCells& cells, const AnsiArtCredits& credit
     out += kLineEnd;
   }
 
-  SauceRecord sauce;
-  sauce.title = credits.title;
-  sauce.author = credits.author;
-  sauce.group = credits.group;
-  sauce.date = credits.date;
-  sauce.fileSize = static_cast<std::uint32_t>(out.size());
+  SauceRecord sauce = CreditedSauce(credits);
   sauce.tInfo1 = kCanvasCols;
   sauce.tInfo2 = kCanvasRows;
-  sauce.fontName = kFontName;
-  out += kEndOfFile;
-  out += SauceBytes(sauce);
+  sauce.fontName = kSauceVgaFont;
+  AppendSauce(out, sauce);
   return file;
 }
 

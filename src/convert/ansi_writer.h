@@ -9,10 +9,6 @@
 
 namespace glyphsmith::convert {
 
-// The SAUCE text of an ANSI-art file, in code page 437; each is cut to its
-// field (35, 20 and 20 bytes).
-using AnsiArtCredits = SauceCredits;
-
 struct AnsiArtFile {
   std::string bytes;
   // 0-based offsets of cells whose glyph ANSI readers take as a control
@@ -43,6 +39,6 @@ bool IsAnsiControl(std::uint8_t glyph);
 //   leaves a terminal's prompt below the art and draws nothing in a viewer.
 // Every SGR starts from a reset, as old viewers know no way back from bold or
 // blink but 0.
-AnsiArtFile WriteAnsiArt(const PictureCells& cells, const AnsiArtCredits& credits);
+AnsiArtFile WriteAnsiArt(const PictureCells& cells, const SauceCredits& credits);
 
 }  // namespace glyphsmith::convert

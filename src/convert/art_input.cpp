@@ -66,12 +66,4 @@ std::string ArtInput::TakeWhole() {
   return file_.ReadAt(0, static_cast<std::size_t>(fileSize_));
 }
 
-std::string ReadArtData(ArtInput& input, std::size_t limit) {
-  std::string bytes;
-  while (bytes.size() < limit &&
-         input.ReadData(bytes, std::min(kReadChunk, limit - bytes.size()))) {
-  }
-  return bytes;
-}
-
 }  // namespace glyphsmith::convert

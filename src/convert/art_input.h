@@ -25,10 +25,6 @@ class ArtInput {
   explicit ArtInput(const std::string& path);
 
   const std::optional<FoundSauce>& sauce() const { return sauce_; }
-  // The file's length, and the bytes of it before the SAUCE record and its
-  // comment block (the whole file without a record).
-  std::uint64_t fileSize() const { return fileSize_; }
-  std::uint64_t dataLength() const { return dataLength_; }
 
   // Appends up to `count` bytes of the data that follow those already read;
   // false once the data is used up. No more than kMaxInputBytes are read.
@@ -46,14 +42,12 @@ class ArtInput {
   InputFile file_;
   std::optional<FoundSauce> sauce_;
   std::uint64_t fileSize_ = 0;
+  // The bytes before the SAUCE record and its comment block (the whole file
+  // without a record).
   std::uint64_t dataLength_ = 0;
   std::uint64_t dataRead_ = 0;
   // The whole of an input that cannot seek.
   std::string held_;
 };
-
-// The first `limit` bytes of the data (fewer if it is shorter), for readers
-// that need only a picture's worth of it. Never reads further.
-std::string ReadArtData(ArtInput& input, std::size_t limit);
 
 }  // namespace glyphsmith::convert

@@ -5,12 +5,6 @@
 
 namespace glyphsmith::convert {
 
-namespace {
-
-constexpr std::string_view kFontName = "IBM VGA";
-
-}  // namespace
-
 std::string WriteBin(const PictureCells& cells, const SauceCredits& credits) {
   std::string out;
   out.reserve(kBinPictureBytes + 1 + kSauceLength);
@@ -19,12 +13,10 @@ std::string WriteBin(const PictureCells& cells, const SauceCredits& credits) {
     out += static_cast<char>(cell.attr);
   }
   SauceRecord sauce = CreditedSauce(credits);
-  sauce.fileSize = static_cast<std::uint32_t>(out.size());
   sauce.dataType = kSauceBinaryText;
   sauce.fileType = static_cast<std::uint8_t>(kCanvasCols / 2);
-  sauce.fontName = kFontName;
-  out += kEndOfFile;
-  out += SauceBytes(sauce);
+  sauce.fontName = kSauceVgaFont;
+  AppendSauce(out, sauce);
   return out;
 }
 

@@ -95,6 +95,17 @@ as the screen takes it: foreground modulo 16, blinking from 16 on,
 background modulo 8.
 )";
 
+// The options of the commands that write a SAUCE record, after their help.
+constexpr std::string_view kCreditNotes = R"(
+  --title TEXT    the SAUCE title, at most 35 characters
+  --author TEXT   the SAUCE author, at most 20 characters
+  --group TEXT    the SAUCE group, at most 20 characters
+  -h, --help      show this help and exit
+
+TEXT is UTF-8 in which every character has a code page 437 form; it is stored
+in code page 437, padded with blanks.
+)";
+
 constexpr std::string_view kShowHelp =
     R"(Usage: glyphsmith-convert show [--color=WHEN] PICTURE
 
@@ -126,14 +137,6 @@ the next character both show 24 lines.
 The glyphs an ANSI viewer takes as controls (codes 7-10, 12, 13, 26 and 27)
 cannot be stored: a blank is written in their place, and a warning names the
 cells as (row,col).
-
-  --title TEXT    the SAUCE title, at most 35 characters
-  --author TEXT   the SAUCE author, at most 20 characters
-  --group TEXT    the SAUCE group, at most 20 characters
-  -h, --help      show this help and exit
-
-TEXT is UTF-8 in which every character has a code page 437 form; it is stored
-in code page 437, padded with blanks.
 )";
 
 constexpr std::string_view kFromAnsHelp = R"(Usage: glyphsmith-convert from-ans IN.ans OUT
@@ -176,14 +179,6 @@ cell, row after row (3840 bytes), then the end-of-file byte 26 and a SAUCE
 record (BinaryText, FileType 40 for 80 columns, today's date, font "IBM VGA",
 no flags, so attribute bit 7 is blink). An attribute is foreground (0-15) +
 16 x background, plus 128 for a blinking foreground.
-
-  --title TEXT    the SAUCE title, at most 35 characters
-  --author TEXT   the SAUCE author, at most 20 characters
-  --group TEXT    the SAUCE group, at most 20 characters
-  -h, --help      show this help and exit
-
-TEXT is UTF-8 in which every character has a code page 437 form; it is stored
-in code page 437, padded with blanks.
 )";
 
 constexpr std::string_view kFromBinHelp = R"(Usage: glyphsmith-convert from-bin IN.bin OUT
@@ -209,14 +204,6 @@ Writes the picture as an XBin file: the header (80 x 24 cells, font height
 16, no palette, no font, not compressed, blink being blink) and the character
 and attribute byte of each cell (3851 bytes), then the end-of-file byte 26
 and a SAUCE record (XBin, 80 x 24, today's date).
-
-  --title TEXT    the SAUCE title, at most 35 characters
-  --author TEXT   the SAUCE author, at most 20 characters
-  --group TEXT    the SAUCE group, at most 20 characters
-  -h, --help      show this help and exit
-
-TEXT is UTF-8 in which every character has a code page 437 form; it is stored
-in code page 437, padded with blanks.
 )";
 
 constexpr std::string_view kFromXBinHelp = R"(Usage: glyphsmith-convert from-xbin IN.xb OUT
@@ -302,6 +289,12 @@ std::string CreditText(const ParsedArgs& args, std::string_view option, std::siz
   return *text;
 }
 
+SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
+  return {CreditText(args, "--title", kSauceTitleLength),
+          CreditText(args, "--author", kSauceAuthorLength),
+          CreditText(args, "--group", kSauceGroupLength), std::string(io.today)};
+}
+
 // Colours for --color=auto go only to a terminal, and not where the user
 // asked for none (https://no-color.org).
 TextColours ShowColours(const ParsedArgs& args) {
@@ -328,10 +321,7 @@ int RunShow(const ParsedArgs& args, const Streams& io) {
 }
 
 int RunToAns(const ParsedArgs& args, const Streams& io) {
-  const AnsiArtCredits credits{CreditText(args, "--title", kSauceTitleLength),
-                               CreditText(args, "--author", kSauceAuthorLength),
-                               CreditText(args, "--group", kSauceGroupLength),
-                               std::string(io.today)};
+  const SauceCredits credits = CreditsOption(args, io);
   const std::string& source = args.operands[0];
   const LoadedPicture picture = LoadWithWarnings(source, io);
   const AnsiArtFile file = WriteAnsiArt(picture.cells, credits);
@@ -365,12 +355,6 @@ int RunFromAns(const ParsedArgs& args, const Streams& io) {
     io.Warn(input.name() + ": " + warning);
   WriteOutputFile(args.operands[1], PictureFileBytes(LayersFromCells(art.cells)));
   return kStatusDone;
-}
-
-SauceCredits CreditsOption(const ParsedArgs& args, const Streams& io) {
-  return {CreditText(args, "--title", kSauceTitleLength),
-          CreditText(args, "--author", kSauceAuthorLength),
-          CreditText(args, "--group", kSauceGroupLength), std::string(io.today)};
 }
 
 // The whole of an art file, and the reader's complaint about it with the
@@ -485,16 +469,15 @@ struct Command {
 };
 
 constexpr std::array<OptionRule, 2> kShowOptions = {{{"--color", true}, {"--no-color", false}}};
-constexpr std::array<OptionRule, 3> kToAnsOptions = {
+// The SAUCE credits every writer of a record takes.
+constexpr std::array<OptionRule, 3> kCreditOptions = {
     {{"--title", true}, {"--author", true}, {"--group", true}}};
 constexpr std::array<OptionRule, 2> kToPngOptions = {{{"--scale", true}, {"--9px", false}}};
-// The SAUCE credits every writer of a record takes.
-constexpr const auto& kCreditOptions = kToAnsOptions;
 constexpr std::array<OptionRule, 1> kToHtmlOptions = {{{"--title", true}}};
 
 const std::array<Command, 10> kCommands = {{
     {"show", kShowHelp, true, kShowOptions, 1, RunShow},
-    {"to-ans", kToAnsHelp, true, kToAnsOptions, 2, RunToAns},
+    {"to-ans", kToAnsHelp, true, kCreditOptions, 2, RunToAns},
     {"from-ans", kFromAnsHelp, false, {}, 2, RunFromAns},
     {"to-png", kToPngHelp, true, kToPngOptions, 2, RunToPng},
     {"to-bin", kToBinHelp, true, kCreditOptions, 2, RunToBin},
@@ -509,7 +492,9 @@ int RunCommand(const Command& command, std::span<const std::string> rest, const 
   try {
     const ParsedArgs args = ParseArgs(rest, command.options);
     if (args.help) {
-      io.out << command.help << (command.readsPicture ? kPictureNotes : "");
+      const bool credits = command.options.data() == kCreditOptions.data();
+      io.out << command.help << (credits ? kCreditNotes : "")
+             << (command.readsPicture ? kPictureNotes : "");
       return kStatusDone;
     }
     if (args.operands.size() != command.operands) {

@@ -9,13 +9,11 @@
 #include "convert/bin_format.h"
 #include "convert/xbin_format.h"
 #include "editor/canvas.h"
+#include "files/picture_reader.h"
 
 namespace glyphsmith::convert {
 
 namespace {
-
-constexpr auto kLayer = static_cast<std::size_t>(kCanvasCells);
-constexpr std::size_t kPictureBytes = 3 * (kLayer + 2);
 
 constexpr std::array<std::string_view, 9> kDataTypes = {
     "None", "Character", "Bitmap", "Vector", "Audio", "BinaryText", "XBin", "Archive", "Executable",
@@ -30,12 +28,8 @@ bool CodesWithin(std::string_view layer, int highest) {
 
 // A picture as the editor saves it, and nothing else of that size.
 bool HasPictureShape(std::string_view file) {
-  if (file.size() != kPictureBytes) return false;
-  for (std::size_t layer = 0; layer < 3; ++layer) {
-    if (file.substr(layer * (kLayer + 2) + kLayer, 2) != "\r\n") return false;
-  }
-  return CodesWithin(file.substr(kLayer + 2, kLayer), 31) &&
-         CodesWithin(file.substr(2 * (kLayer + 2), kLayer), 7);
+  return IsSavedPictureShape(file) && CodesWithin(SavedPictureLayer(file, 1), 31) &&
+         CodesWithin(SavedPictureLayer(file, 2), 7);
 }
 
 std::string LowerExtension(std::string_view name) {

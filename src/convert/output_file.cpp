@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_failure.h"
@@ -83,16 +84,30 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// The name the link `path` leads to; nothing when `path` is not a link, or
+// when it is one that cannot be read, with `error` set to why.
+std::optional<std::string> LinkTarget(const std::string& path, int& error) {
+  error = 0;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+  if (length < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  const std::string next(target.data(), static_cast<std::size_t>(length));
+  return next.starts_with('/') ? next : DirectoryOf(path) + next;
+}
+
 // The name that links lead to, the last one possibly missing.
 std::string FollowLinks(std::string path) {
   for (int i = 0; i < kMaxLinks; ++i) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length < 0) FailWith(path, errno);
-    const std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.starts_with('/') ? next : DirectoryOf(path) + next;
+    int error = 0;
+    std::optional<std::string> next = LinkTarget(path, error);
+    if (error != 0) FailWith(path, error);
+    if (!next) return path;
+    path = std::move(*next);
   }
   FailWith(path, ELOOP);
 }
@@ -112,13 +127,10 @@ std::optional<int> OwnDescriptor(std::string path) {
       }
       return std::stoi(std::string(number));
     }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
-    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return std::nullopt;
-    const std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.starts_with('/') ? next : DirectoryOf(path) + next;
+    int error = 0;
+    std::optional<std::string> next = LinkTarget(path, error);
+    if (!next) return std::nullopt;
+    path = std::move(*next);
   }
   return std::nullopt;
 }

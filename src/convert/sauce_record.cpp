@@ -83,6 +83,12 @@ SauceRecord CreditedSauce(const SauceCredits& credits) {
   return record;
 }
 
+void AppendSauce(std::string& art, SauceRecord record) {
+  record.fileSize = static_cast<std::uint32_t>(art.size());
+  art += kEndOfFile;
+  art += SauceBytes(record);
+}
+
 std::optional<FoundSauce> FindSauce(std::string_view file) {
   if (file.size() < kSauceLength) return std::nullopt;
   const std::size_t at = file.size() - kSauceLength;

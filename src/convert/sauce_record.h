@@ -17,6 +17,8 @@ inline constexpr std::size_t kSauceTitleLength = 35;
 inline constexpr std::size_t kSauceAuthorLength = 20;
 inline constexpr std::size_t kSauceGroupLength = 20;
 inline constexpr char kEndOfFile = '\x1a';
+// The font this program's records name: the PC's own, in which it draws.
+inline constexpr std::string_view kSauceVgaFont = "IBM VGA";
 
 // DataType 1, Character; its FileType 1, ANSi.
 inline constexpr std::uint8_t kSauceCharacterData = 1;
@@ -59,6 +61,10 @@ struct SauceCredits {
 
 // A record holding the credits; the rest as SauceRecord starts it.
 SauceRecord CreditedSauce(const SauceCredits& credits);
+
+// Ends `art` with the end-of-file byte and `record`, whose FileSize becomes
+// the length of the art before them.
+void AppendSauce(std::string& art, SauceRecord record);
 
 // A file's SAUCE record and where the art before it ends.
 struct FoundSauce {

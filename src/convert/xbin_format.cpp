@@ -184,13 +184,11 @@ std::string WriteXBin(const PictureCells& cells, const SauceCredits& credits) {
     out += static_cast<char>(cell.attr);
   }
   SauceRecord sauce = CreditedSauce(credits);
-  sauce.fileSize = static_cast<std::uint32_t>(out.size());
   sauce.dataType = kSauceXBin;
   sauce.fileType = 0;
   sauce.tInfo1 = static_cast<std::uint16_t>(kCanvasCols);
   sauce.tInfo2 = static_cast<std::uint16_t>(kCanvasRows);
-  out += kEndOfFile;
-  out += SauceBytes(sauce);
+  AppendSauce(out, sauce);
   return out;
 }
 

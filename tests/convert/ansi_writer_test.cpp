@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const AnsiArtCredits kCredits{"Title", "Author", "Group", "20240229"};
+const SauceCredits kCredits{"Title", "Author", "Group", "20240229"};
 
 std::string Sauce(std::uint32_t fileSize) {
   std::string sauce = "SAUCE00";

@@ -51,12 +51,14 @@ class ConvertCommandTest : public ScratchFolderTest {
 
 TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
   const Result overview = Convert({"--help"});
-  EXPECT_EQ(overview.status, kStatusDone);
+  ASSERT_EQ(overview.status, kStatusDone);
   EXPECT_EQ(overview.err, "");
   EXPECT_EQ(Convert({"-h"}).out, overview.out);
   for (const std::string command : {"show", "to-ans", "from-ans", "to-png", "to-bin", "from-bin",
                                     "to-xbin", "from-xbin", "to-html", "info"}) {
     EXPECT_NE(overview.out.find("\n  " + command + " "), std::string::npos) << command;
+    EXPECT_NE(overview.out.find("\n  glyphsmith-convert " + command + " "), std::string::npos)
+        << "no example of " << command;
     const Result help = Convert({command, "--help"});
     EXPECT_EQ(help.status, kStatusDone) << command;
     EXPECT_TRUE(help.out.starts_with("Usage: glyphsmith-convert " + command + " ")) << help.out;

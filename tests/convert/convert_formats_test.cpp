@@ -1,12 +1,8 @@
 // The subcommands of the art formats, on real files in a fresh directory.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +15,6 @@
 namespace glyphsmith::convert {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 using Result = ConvertResult;
@@ -31,20 +26,6 @@ class ConvertFormatsTest : public ScratchFolderTest {
     return Path(name);
   }
 };
-
-TEST_F(ConvertFormatsTest, HelpListsEverySubcommandWithAnExample) {
-  const Result overview = Convert({"--help"});
-  ASSERT_EQ(overview.status, kStatusDone);
-  for (const std::string command : {"show", "to-ans", "from-ans", "to-png", "to-bin", "from-bin",
-                                    "to-xbin", "from-xbin", "to-html", "info"}) {
-    EXPECT_NE(overview.out.find("\n  " + command + " "), std::string::npos) << command;
-    EXPECT_NE(overview.out.find("\n  glyphsmith-convert " + command + " "), std::string::npos)
-        << "no example of " << command;
-    const Result help = Convert({command, "--help"});
-    EXPECT_EQ(help.status, kStatusDone) << command;
-    EXPECT_TRUE(help.out.starts_with("Usage: glyphsmith-convert " + command + " ")) << help.out;
-  }
-}
 
 // Through the files and back, every cell comes back: blink, the glyph 26 and
 // the glyphs ANSI art cannot hold among them.
