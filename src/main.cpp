@@ -29,7 +29,6 @@ using namespace glyphsmith;
 int RunEditor() {
   std::optional<int> untrapped;
   int status = 0;
-  int signal = 0;
   {
     terminal::UnixTerminal terminal;
     console::Console console(terminal);
@@ -48,7 +47,6 @@ int RunEditor() {
       RunMainLoop(editor);
     } catch (const ProgramEnd& end) {
       status = end.status;
-      signal = end.signal;
       if (end.discardScreen) console.CopyPage(console::kStartScreenPage, console::kShownPage);
     } catch (const UntrappedFailure& failure) {
       untrapped = failure.code;
@@ -61,9 +59,12 @@ int RunEditor() {
     LeaveRecoveryCopy(editor.state);
     console.End();
   }
-  // Also a signal that came while the program was ending on its own.
-  if (signal == 0) signal = terminal::tty_restore::EndingSignal();
-  if (signal != 0) terminal::tty_restore::EndBySignal(signal);
+  // A signal that ended the program between two keys, or came while it was
+  // ending on its own: the process dies by it, so that its parent sees the
+  // same end as ever.
+  if (const int sig = terminal::tty_restore::EndingSignal(); sig != 0) {
+    terminal::tty_restore::EndBySignal(sig);
+  }
   if (untrapped) {
     const std::string_view message = FailureMessage(*untrapped);
     std::fprintf(stderr,

@@ -12,10 +12,6 @@ namespace glyphsmith {
 
 namespace {
 
-bool SameLayers(const Canvas& a, const Canvas& b) {
-  return a.glyphs == b.glyphs && a.foreCodes == b.foreCodes && a.backCodes == b.backCodes;
-}
-
 // Cells can be compared one by one only while every layer keeps its length;
 // anything else (a load of a malformed picture) is stored whole.
 bool SameLengths(const Canvas& a, const Canvas& b) {
@@ -66,7 +62,7 @@ void UndoHistory::Start(const Canvas& canvas) {
 bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
   const bool whole = std::exchange(wholePending_, false);
   const bool goesOn = std::exchange(latestOpen_, false) && run == KeyRun::kGoesOn;
-  if (SameLayers(canvas, shadow_)) {
+  if (canvas == shadow_) {
     latestOpen_ = goesOn;
     return false;
   }

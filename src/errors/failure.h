@@ -31,10 +31,6 @@ struct ProgramEnd {
   // editor ends the program in the middle of a prompt): the screen found at
   // start comes back before the terminal is given back.
   bool discardScreen = false;
-  // The signal that ended the program (SIGTERM, SIGHUP, ...), 0 for none.
-  // Once the picture is kept and the terminal given back, the process dies by
-  // it, so that its parent sees the same end as ever.
-  int signal = 0;
 };
 
 // Thrown when a failure cannot be trapped (before the trap is armed, or while

@@ -416,10 +416,7 @@ int EndingSignal() {
 }
 
 void EndBySignal(int sig) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
+  SetDefault(sig);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);

@@ -135,9 +135,8 @@ void UnixTerminal::TakeKeysUpTo(std::vector<std::string>& presses, std::size_t r
   // Every wait for a key comes here, so a signal recorded as the program's
   // end is taken up between two keys, or in a prompt, a dialog or the error
   // bar as they wait; a command that does not wait runs to its end first.
-  if (const int sig = tty_restore::EndingSignal(); sig != 0) {
-    throw ProgramEnd{.status = 0, .signal = sig};
-  }
+  // main dies by the signal once the picture is kept and the terminal given back.
+  if (tty_restore::EndingSignal() != 0) throw ProgramEnd{0};
   if (t.DrainWake() && t.output.haveFrame() && !t.output.Paint()) t.session.Gone();
   t.input.Take(presses, room);
 }

@@ -115,10 +115,6 @@ void ExpectLayers(const Canvas& actual, const Canvas& expected) {
   EXPECT_EQ(actual.backCodes, expected.backCodes);
 }
 
-bool SameLayers(const Canvas& a, const Canvas& b) {
-  return a.glyphs == b.glyphs && a.foreCodes == b.foreCodes && a.backCodes == b.backCodes;
-}
-
 // One key's step, undone and redone: the layers come back each way, the
 // cursor goes to the first cell the step changed (a load or an import leaves
 // it where it is), and the pen, brush and typing mode stay as the key left them.
@@ -141,7 +137,7 @@ TEST_P(UndoOneKeyTest, GoesBackAndForthOverItsStep) {
   const Canvas before = canvas();
   c.act(*this);
   const Canvas after = canvas();
-  ASSERT_FALSE(SameLayers(before, after)) << "the key changed nothing";
+  ASSERT_FALSE(before == after) << "the key changed nothing";
   const PenState pen = state().pen;
 
   for (const auto& [key, expected] :
@@ -394,7 +390,7 @@ TEST_F(UndoKeysTest, UndoAndRedoWalkThroughEveryPictureOfARandomRun) {
       } else {
         Key(drawingKeys[pick(drawingKeys.size())]);
       }
-      if (!SameLayers(canvas(), pictureAfter.back())) {
+      if (canvas() != pictureAfter.back()) {
         pictureAfter.push_back(canvas());
         whole.push_back(wholeKey);
       }
