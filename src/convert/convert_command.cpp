@@ -29,6 +29,7 @@
 #include "convert/shown_name.h"
 #include "convert/terminal_text.h"
 #include "convert/xbin_format.h"
+#include "files/picture_file.h"
 
 namespace glyphsmith::convert {
 

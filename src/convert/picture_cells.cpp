@@ -71,12 +71,4 @@ Canvas LayersFromCells(const PictureCells& cells) {
   return canvas;
 }
 
-std::string PictureFileBytes(const Canvas& canvas) {
-  std::string file;
-  for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes}) {
-    file += PictureFileLine(*layer);
-  }
-  return file;
-}
-
 }  // namespace glyphsmith::convert

@@ -56,8 +56,4 @@ PictureCells CellsFromLayers(const Canvas& canvas, LayerDefects* defects = nullp
 // The three layers the editor would hold for the cells, 1920 bytes each.
 Canvas LayersFromCells(const PictureCells& cells);
 
-// The bytes of a picture file as the editor saves the canvas: each layer as
-// held, followed by 13, 10.
-std::string PictureFileBytes(const Canvas& canvas);
-
 }  // namespace glyphsmith::convert

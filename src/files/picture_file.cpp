@@ -46,6 +46,14 @@ std::string PictureFileLine(std::string_view layer) {
   return line;
 }
 
+std::string PictureFileBytes(const Canvas& canvas) {
+  std::string file;
+  for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes}) {
+    file += PictureFileLine(*layer);
+  }
+  return file;
+}
+
 void SavePicture(Editor& editor, HostFile& file) {
   EditorState& st = editor.state;
   Position promptCursor;

@@ -12,6 +12,10 @@ namespace glyphsmith {
 // length, then 13, 10.
 std::string PictureFileLine(std::string_view layer);
 
+// The bytes of a picture file as "s" writes the canvas: each layer as held,
+// followed by 13, 10.
+std::string PictureFileBytes(const Canvas& canvas);
+
 // "s": writes the three layers of the canvas as three lines, each ended by
 // 13, 10 (5766 bytes for a picture of 1920 cells).
 void SavePicture(Editor& editor, HostFile& file);

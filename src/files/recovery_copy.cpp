@@ -87,11 +87,6 @@ bool WriteWhole(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string PictureBytes(const Canvas& canvas) {
-  return PictureFileLine(canvas.glyphs) + PictureFileLine(canvas.foreCodes) +
-         PictureFileLine(canvas.backCodes);
-}
-
 // The copy just written is always one of those kept: with the clock set back
 // or the time zone changed, its name can read older than the others, and it
 // is the one picture that exists nowhere else.
@@ -153,7 +148,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode);
     if (fd < 0) return false;
-    bool written = fchmod(fd, kCopyMode) == 0 && WriteWhole(fd, PictureBytes(canvas));
+    bool written = fchmod(fd, kCopyMode) == 0 && WriteWhole(fd, PictureFileBytes(canvas));
     // A full disk may only show at the close.
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {

@@ -32,6 +32,7 @@
 #include "convert/sauce_record.h"
 #include "convert/scratch_folder.h"
 #include "convert/terminal_text.h"
+#include "files/picture_file.h"
 
 namespace glyphsmith::convert {
 namespace {

@@ -11,6 +11,7 @@
 #include "convert/picture_fixture.h"
 #include "convert/sauce_fixture.h"
 #include "convert/scratch_folder.h"
+#include "files/picture_file.h"
 
 namespace glyphsmith::convert {
 namespace {

@@ -9,6 +9,7 @@
 #include "convert/picture_cells.h"
 #include "convert/sauce_fixture.h"
 #include "convert/xbin_format.h"
+#include "files/picture_file.h"
 
 namespace glyphsmith::convert {
 namespace {

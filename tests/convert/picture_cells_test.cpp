@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/picture_fixture.h"
+#include "files/picture_file.h"
 #include "files/picture_reader.h"
 
 namespace glyphsmith::convert {
