@@ -1,13 +1,64 @@
 #!/bin/sh
-# Makes sure the Debian packages the build needs are present.
+# Makes sure the Debian packages one kind of work needs are present.
+#
+#   scripts/install-deps.sh [SET]          install what SET lacks
+#   scripts/install-deps.sh --list [SET]   print SET's packages, one a line
+#
+# SET is build (the two programs: `make run`, `make all`, `make install`),
+# test (`make test`), bench (`make bench`), deb (`make deb`) or all (every
+# one of them, the default). Each set but build includes build.
 # As root it installs what is missing (refreshing the package lists once first);
 # as anyone else it prints the one command to run and stops.
 set -eu
 
-PACKAGES="cmake ninja-build g++ make libgtest-dev libbenchmark-dev libvterm-dev libncurses-dev clang clang-format libclang-rt-14-dev libansilove-dev libpng-dev man-db groff-base strace"
-# Only the tests use these: a real browser draws the web page glyphsmith-convert
-# writes, and tidy checks its HTML.
-PACKAGES="$PACKAGES chromium tidy"
+# What building glyphsmith and glyphsmith-convert takes. The editor links only
+# libtinfo; the converter needs libansilove's header to build and loads the
+# library itself only for to-png.
+BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
+
+# The tests: GoogleTest, libvterm (the program in a pseudo-terminal), libpng
+# (reading back the images to-png draws), clang with its sanitizer runtime
+# (the fuzz targets) and clang-format (the formatting check), man-db and
+# groff-base (the manual pages render cleanly), chromium and tidy (the web
+# page glyphsmith-convert writes, drawn by a real browser and its HTML
+# checked), strace (what the build reads, to prove the build set is enough),
+# bash-completion (the completion driven as bash runs it), and what makes and
+# checks the Debian package.
+TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion debhelper dpkg-dev lintian"
+
+# The benchmarks: Google Benchmark, libvterm and strace for the figures of the
+# program on a pseudo-terminal.
+BENCH="libbenchmark-dev libvterm-dev strace"
+
+# `make deb`: debhelper and dpkg-buildpackage.
+DEB="debhelper dpkg-dev"
+
+usage() {
+  echo "usage: $0 [--list] [build|test|bench|deb|all]" >&2
+  exit 2
+}
+
+list=no
+if [ "${1-}" = "--list" ]; then
+  list=yes
+  shift
+fi
+[ $# -le 1 ] || usage
+case "${1-all}" in
+  build) PACKAGES="$BUILD" ;;
+  test) PACKAGES="$BUILD $TEST" ;;
+  bench) PACKAGES="$BUILD $BENCH" ;;
+  deb) PACKAGES="$BUILD $DEB" ;;
+  all) PACKAGES="$BUILD $TEST $BENCH $DEB" ;;
+  *) usage ;;
+esac
+# Each package once, in the order first named.
+PACKAGES=$(printf '%s\n' $PACKAGES | awk '!seen[$0]++')
+
+if [ "$list" = yes ]; then
+  printf '%s\n' $PACKAGES
+  exit 0
+fi
 
 missing=""
 for p in $PACKAGES; do
