@@ -4,6 +4,7 @@
 #   bin/glyphsmith, bin/glyphsmith-convert
 #   share/man/man1/glyphsmith.1, share/man/man1/glyphsmith-convert.1
 #   share/doc/glyphsmith/GLYPHSMT.TXT, share/doc/glyphsmith/README.md
+#   share/bash-completion/completions/glyphsmith-convert
 include(GNUInstallDirs)
 
 install(TARGETS glyphsmith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -26,6 +27,11 @@ if(TARGET glyphsmith-convert)
   install(TARGETS glyphsmith-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/doc/man/glyphsmith-convert.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # bash-completion loads a command's completion on first use from
+  # bash-completion/completions/COMMAND under each of XDG_DATA_DIRS, which
+  # holds /usr/local/share and /usr/share unless set.
+  install(FILES ${CMAKE_SOURCE_DIR}/completions/glyphsmith-convert
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 # The information text the program prints points the user to GLYPHSMT.TXT.

@@ -35,6 +35,7 @@ root="$stage$PREFIX"
 
 expected="bin/glyphsmith
 bin/glyphsmith-convert
+share/bash-completion/completions/glyphsmith-convert
 share/doc/glyphsmith/GLYPHSMT.TXT
 share/doc/glyphsmith/README.md
 share/man/man1/glyphsmith-convert.1
@@ -61,6 +62,8 @@ cmp -s "$root/share/doc/glyphsmith/GLYPHSMT.TXT" doc/GLYPHSMT.TXT ||
   fail "installed GLYPHSMT.TXT differs from doc/GLYPHSMT.TXT"
 cmp -s "$root/share/doc/glyphsmith/README.md" README.md ||
   fail "installed README.md differs from README.md"
+cmp -s "$root/share/bash-completion/completions/glyphsmith-convert" completions/glyphsmith-convert ||
+  fail "installed completion differs from completions/glyphsmith-convert"
 cmp -s "$root/share/man/man1/glyphsmith-convert.1" doc/man/glyphsmith-convert.1 ||
   fail "installed glyphsmith-convert.1 differs from doc/man/glyphsmith-convert.1"
 # glyphsmith(1) is made at the install, naming the documents where they went.
