@@ -59,15 +59,15 @@ Commands:
 'glyphsmith-convert COMMAND --help' describes a command and its options.
 
 Examples:
-  glyphsmith-convert show cat.pic | less -R
-  glyphsmith-convert to-ans --title Cat --author me cat.pic cat.ans
-  glyphsmith-convert from-ans cat.ans cat.pic
-  glyphsmith-convert to-png --scale 2 cat.pic cat.png
-  glyphsmith-convert to-bin --title Cat cat.pic cat.bin
-  glyphsmith-convert from-bin cat.bin cat.pic
-  glyphsmith-convert to-xbin --group "Cat club" cat.pic cat.xb
-  glyphsmith-convert from-xbin cat.xb cat.pic
-  glyphsmith-convert to-html --title "A cat" cat.pic cat.html
+  glyphsmith-convert show --color=always cat.gsm | less -R
+  glyphsmith-convert to-ans --title Cat --author me cat.gsm cat.ans
+  glyphsmith-convert from-ans cat.ans cat.gsm
+  glyphsmith-convert to-png --scale 2 cat.gsm cat.png
+  glyphsmith-convert to-bin --title Cat cat.gsm cat.bin
+  glyphsmith-convert from-bin cat.bin cat.gsm
+  glyphsmith-convert to-xbin --group "Cat club" cat.gsm cat.xb
+  glyphsmith-convert from-xbin cat.xb cat.gsm
+  glyphsmith-convert to-html --title "A cat" cat.gsm cat.html
   glyphsmith-convert info cat.xb
 
   -h, --help      show this help and exit
