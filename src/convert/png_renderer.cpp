@@ -35,7 +35,11 @@ Function Symbol(void* library, const char* name) {
 const Ansilove& LoadedAnsilove() {
   static const Ansilove library = [] {
     void* handle = ::dlopen(GLYPHSMITH_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) throw ConvertFailure(std::string("cannot load ") + ::dlerror());
+    if (handle == nullptr) {
+      throw ConvertFailure(std::string("cannot load ") + ::dlerror() +
+                           "; to-png draws with libansilove: install its package"
+                           " (Debian and Ubuntu: " GLYPHSMITH_ANSILOVE_PACKAGE ")");
+    }
     return Ansilove{Symbol<decltype(&ansilove_init)>(handle, "ansilove_init"),
                     Symbol<decltype(&ansilove_clean)>(handle, "ansilove_clean"),
                     Symbol<decltype(&ansilove_binary)>(handle, "ansilove_binary"),

@@ -79,6 +79,20 @@ timeout 20 "$convert" to-png "$work/hi.gsm" "$work/hi.png" </dev/null ||
 [ "$(head -c 4 "$work/hi.png" | od -An -tx1 | tr -d ' ')" = 89504e47 ] ||
   fail "to-png wrote no PNG image"
 
+# A libansilove that cannot be loaded (here a broken file found first, as a
+# stray copy in LD_LIBRARY_PATH is) fails to-png alone, naming the package
+# that brings the library.
+mkdir -p "$work/broken"
+: >"$work/broken/libansilove.so.1"
+status=0
+LD_LIBRARY_PATH="$work/broken" timeout 20 "$convert" to-png "$work/hi.gsm" "$work/no.png" \
+  </dev/null 2>"$out" || status=$?
+[ "$status" -eq 1 ] || fail "to-png without libansilove exited with status $status, not 1"
+grep -q 'libansilove1' "$out" || fail "to-png without libansilove said \"$(cat "$out")\""
+[ ! -e "$work/no.png" ] || fail "to-png without libansilove left an output file"
+LD_LIBRARY_PATH="$work/broken" timeout 10 "$convert" show --color=never "$work/hi.gsm" \
+  </dev/null >/dev/null || fail "show needs libansilove"
+
 # The completion is where bash-completion looks for it under /usr/share.
 XDG_DATA_DIRS="$root/usr/share" bash -c '
   . /usr/share/bash-completion/bash_completion
