@@ -52,7 +52,7 @@ cat "$work"/trace.* |
   while IFS= read -r path; do
     [ -f "$path" ] || continue
     case "$path" in
-      "$src"/* | "$work"/* | /tmp/* | /proc/* | /sys/* | /dev/* | "$HOME"/*) continue ;;
+      "$src"/* | "$work"/* | /tmp/* | /proc/* | /sys/* | /dev/* | "${HOME:-/nonexistent}"/*) continue ;;
     esac
     # A name the alternatives system made (/usr/bin/c++) is owned under the
     # name it leads to.

@@ -13,11 +13,18 @@ fail() {
   echo "install_deps_test: FAIL: $*" >&2
   exit 1
 }
+# The other user may not reach the source or build trees (a clone under
+# /root), so the Makefile and the script are run from a copy in /tmp.
 rm -rf "$work"
-mkdir -p "$work/bin"
-work=$(cd "$work" && pwd)
-printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"
-chmod 755 "$work" "$work/bin" "$work/bin/dpkg-query"
+mkdir -p "$work"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/glyphsmith-deps.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT INT TERM
+mkdir -p "$scratch/bin" "$scratch/tree/scripts"
+cp "$src/Makefile" "$scratch/tree/"
+cp "$src/scripts/install-deps.sh" "$scratch/tree/scripts/"
+printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
+chmod -R a+rX "$scratch"
+chmod 755 "$scratch/bin/dpkg-query"
 
 as_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -35,8 +42,8 @@ for case in run:build all:build install:build test:test bench:bench deb:deb; do
   target=${case%%:*}
   wanted=$(set_of "${case#*:}")
   status=0
-  as_user env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$work/bin:$PATH" \
-    make --no-print-directory -C "$src" "$target" </dev/null >"$work/out" 2>&1 || status=$?
+  as_user env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$scratch/bin:$PATH" \
+    make --no-print-directory -C "$scratch/tree" "$target" </dev/null >"$work/out" 2>&1 || status=$?
   [ "$status" -ne 0 ] || fail "make $target went on with every package missing"
   lines=$(grep -c 'apt-get install' "$work/out" || true)
   [ "$lines" -eq 1 ] || { cat "$work/out" >&2; fail "make $target printed $lines apt-get lines"; }
