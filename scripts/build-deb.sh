@@ -24,18 +24,14 @@ out=$(cd "$out" && pwd)
 tree="$out/glyphsmith-$version"
 rm -rf "$tree"
 mkdir -p "$tree"
-# The tracked files where there is a git checkout, else everything but the
-# build trees.
+# The tracked and new files where there is a git checkout, else everything
+# but the build trees and git's own.
 if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$src" ls-files -z --cached --others --exclude-standard |
-    (cd "$src" && xargs -0 cp --parents -P -t "$tree" 2>/dev/null || true)
-  # Files deleted but not yet committed are left out above; what must be there is.
-  [ -f "$tree/debian/rules" ] && [ -f "$tree/CMakeLists.txt" ] || {
-    echo "build-deb: the copy of the tree lacks debian/rules or CMakeLists.txt" >&2
-    exit 1
-  }
+    (cd "$src" && xargs -0 cp --parents -P -t "$tree")
 else
-  tar -C "$src" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$tree" -xf -
+  tar -C "$src" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . |
+    tar -C "$tree" -xf -
 fi
 
 # The date of the last commit where there is one, so that two builds of the
