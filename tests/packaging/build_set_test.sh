@@ -45,9 +45,10 @@ for program in glyphsmith glyphsmith-convert; do
 done
 
 # Every regular file opened or run by absolute path, lexically normalised
-# (the compiler opens ".../gcc/x86_64-linux-gnu/12/../../../crt1.o").
+# (the compiler opens ".../gcc/x86_64-linux-gnu/12/../../../crt1.o"). strace
+# pads a short process number with blanks.
 cat "$work"/trace.* |
-  sed -n 's/^[0-9]* \(open\|openat\|execve\)(\(AT_FDCWD, \)\{0,1\}"\(\/[^"]*\)".*/\3/p' |
+  sed -n 's/^[0-9]* *\(open\|openat\|execve\)(\(AT_FDCWD, \)\{0,1\}"\(\/[^"]*\)".*/\3/p' |
   LC_ALL=C sort -u |
   while IFS= read -r path; do
     [ -f "$path" ] || continue
