@@ -105,6 +105,14 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
            {{"show", "--\x1b]0;x\x07", picture}, "unknown option --\\x1b]0;x\\x07\n"},
            {{"show", "--color=\x1b[5m", picture}, "--color: '\\x1b[5m' is not"},
            {{"to-png", "--scale=\xc2\x9b", picture, out}, "--scale: '\\xc2\\x9b' is not"},
+           {{"\x9b"
+             "2Jpaint"},
+            "unknown command '\\x9b2Jpaint'\n"},
+           {{"to-png",
+             "--scale=\x9b"
+             "5m",
+             picture, out},
+            "--scale: '\\x9b5m' is not"},
        }) {
     const Result result = Convert(c.args);
     std::string what;
@@ -135,6 +143,11 @@ TEST_F(ConvertCommandTest, InputsThatCannotBeRead) {
            {{"from-ans", Path("sub"), Path("o.gsp")}, Path("sub") + ": Is a directory\n"},
            {{"show", Path("\x1b]0;owned\x07")},
             Path("\\x1b]0;owned\\x07") + ": No such file or directory\n"},
+           {{"from-bin",
+             Path("\x9b"
+                  "2J"),
+             Path("o.gsp")},
+            Path("\\x9b2J") + ": No such file or directory\n"},
        }) {
     const Result result = Convert(c.args);
     EXPECT_EQ(result.status, kStatusFailed) << c.args[1];
