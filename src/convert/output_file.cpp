@@ -148,10 +148,25 @@ std::string TemporaryTemplate(const std::string& path) {
   return dir + "." + name + std::string(kTemporarySuffix);
 }
 
+// Gives the temporary the owner and group of the file it replaces, where the
+// user may (root any, others a group they are in), so that root converting
+// someone's file leaves it theirs. Returns the permission bits it is to have:
+// the old file's, but where its group could not be kept, the group is let do
+// only what others may, so no one gains by the change of group.
+mode_t TakeOwner(int fd, const struct stat& old) {
+  const mode_t mode = old.st_mode & 0777;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return mode;
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && now.st_gid == old.st_gid) return mode;
+  return (mode & 0707) | ((mode & 07) << 3);
+}
+
 // Writes to a new file beside `target` and renames it over `target`; `path`
-// is the name the user gave.
-void ReplaceRegularFile(const std::string& path, const std::string& target, mode_t mode,
-                        std::string_view bytes) {
+// is the name the user gave. `old` is the file replaced, if there is one;
+// a new one gets `newMode`.
+void ReplaceRegularFile(const std::string& path, const std::string& target, const struct stat* old,
+                        mode_t newMode, std::string_view bytes) {
   std::string temp = TemporaryTemplate(target);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -159,6 +174,7 @@ void ReplaceRegularFile(const std::string& path, const std::string& target, mode
   if (fd < 0) FailWith(path, errno);
   temp = name.data();
 
+  const mode_t mode = old != nullptr ? TakeOwner(fd, *old) : newMode;
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) {
     const HeldWriteSignals held;
@@ -225,7 +241,7 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailWith(path, errno);
-    ReplaceRegularFile(path, FollowLinks(path), 0666 & ~CurrentUmask(), bytes);
+    ReplaceRegularFile(path, FollowLinks(path), nullptr, 0666 & ~CurrentUmask(), bytes);
     return;
   }
   if (S_ISDIR(st.st_mode)) FailWith(path, EISDIR);
@@ -239,7 +255,7 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
     struct stat named {};
     if (::lstat(target.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
         named.st_ino == st.st_ino) {
-      ReplaceRegularFile(path, target, st.st_mode & 0777, bytes);
+      ReplaceRegularFile(path, target, &st, 0, bytes);
       return;
     }
     flags |= O_TRUNC;

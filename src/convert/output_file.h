@@ -9,8 +9,10 @@ namespace glyphsmith::convert {
 // - "-": standard output, written directly;
 // - a regular file, or a symbolic link to one: replaced whole or not at all.
 //   The bytes go to a new file beside the target, which takes its place only
-//   once complete; it keeps the old file's permission bits, and a link stays
-//   a link. A file the user may not write is refused, as the shell's `>`
+//   once complete; it keeps the old file's permission bits, and its owner
+//   and group where the user may give them (root always; a group the user is
+//   in; a group not kept gets the permissions of others), and a link stays a
+//   link. A file the user may not write is refused, as the shell's `>`
 //   refuses it;
 // - a new name (a dangling link's target too): created the same way, with
 //   the permissions of any new file (0666 less the umask);

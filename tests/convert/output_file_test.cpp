@@ -4,6 +4,7 @@
 #include "convert/output_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -202,6 +203,67 @@ TEST_F(OutputFileTest, ATerminalIsRefused) {
   EXPECT_TRUE(S_ISLNK(ModeOf(Path("to-terminal"))));
   ::close(slave);
   ::close(master);
+}
+
+// Root converting someone's file, or a link to it, leaves the file theirs.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  Put(Path("theirs"), "old");
+  ASSERT_EQ(::chown(Path("theirs").c_str(), 65534, 65534), 0);
+  ::chmod(Path("theirs").c_str(), 0640);
+  fs::create_directory(Path("sub"));
+  Put(Path("sub/other"), "old");
+  ASSERT_EQ(::chown(Path("sub/other").c_str(), 1234, 5678), 0);
+  ::chmod(Path("sub/other").c_str(), 0604);
+  fs::create_symlink("sub/other", Path("link"));
+  struct Case {
+    std::string name;
+    std::string file;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"theirs", "theirs", 65534, 65534, 0640},
+           {"link", "sub/other", 1234, 5678, 0604},
+       }) {
+    EXPECT_EQ(WriteFailure(Path(c.name), "new"), "") << c.name;
+    EXPECT_EQ(Slurp(Path(c.file)), "new") << c.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path(c.file).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_uid, c.uid) << c.name;
+    EXPECT_EQ(st.st_gid, c.gid) << c.name;
+    EXPECT_EQ(st.st_mode, S_IFREG | c.mode) << c.name;
+  }
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("link"))));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"theirs", "sub", "link"}));
+}
+
+// A user not in the file's group cannot give the new file that group; the
+// group it gets instead may do only what others could, here nothing.
+TEST_F(OutputFileTest, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the case is set up by root, for nobody";
+  Put(Path("mine"), "old");
+  ASSERT_EQ(::chown(Path("mine").c_str(), 65534, 0), 0);
+  ::chmod(Path("mine").c_str(), 0660);
+  ::chmod(dir_.c_str(), 0777);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(WriteFailure(Path("mine"), "new").empty() ? 0 : 101);
+  }
+  int wait = 0;
+  ASSERT_EQ(::waitpid(pid, &wait, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 0);
+  EXPECT_EQ(Slurp(Path("mine")), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("mine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode, S_IFREG | 0600);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"mine"}));
 }
 
 // As the shell's `>` refuses it; root may write anything, so the case runs
