@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -60,6 +61,44 @@ class HeldWriteSignals {
   sigset_t before_;
 };
 
+// SIGINT, SIGHUP and SIGTERM are held while a temporary file exists, so that
+// ending the program cannot leave it behind: the write looks for one between
+// pieces and gives up, and once the temporary is gone (removed, or renamed in
+// place) the held signal is let through and ends the process as it would
+// have. A signal the caller held already stays the caller's, and one ignored
+// stops nothing. The converter has one thread, so holding them here holds
+// them.
+class HeldEndingSignals {
+ public:
+  HeldEndingSignals() {
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (const int sig : kEnding)
+      ::sigaddset(&ending, sig);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  HeldEndingSignals(const HeldEndingSignals&) = delete;
+  HeldEndingSignals& operator=(const HeldEndingSignals&) = delete;
+  ~HeldEndingSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+  bool Pending() const {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    for (const int sig : kEnding) {
+      if (::sigismember(&pending, sig) != 1 || ::sigismember(&before_, sig) != 0) continue;
+      // An ignored signal is dropped as it is sent, except to a process being
+      // traced (strace): its tracer still sees it come.
+      struct sigaction action {};
+      if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::array<int, 3> kEnding = {SIGINT, SIGHUP, SIGTERM};
+  sigset_t before_;
+};
+
 // 0, or the error that stopped the write. A write that stores nothing
 // without saying why is taken as a full disk.
 int WriteAll(int fd, std::string_view bytes) {
@@ -69,6 +108,19 @@ int WriteAll(int fd, std::string_view bytes) {
     if (done < 0) return errno;
     if (done == 0) return ENOSPC;
     bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return 0;
+}
+
+// The write of a temporary, a piece at a time so that an ending signal is
+// taken soon; EINTR when one came.
+int WriteTemporary(int fd, std::string_view bytes, const HeldEndingSignals& ending) {
+  constexpr std::size_t kPiece = 1 << 20;
+  while (!bytes.empty()) {
+    if (ending.Pending()) return EINTR;
+    const std::string_view piece = bytes.substr(0, kPiece);
+    if (const int error = WriteAll(fd, piece); error != 0) return error;
+    bytes.remove_prefix(piece.size());
   }
   return 0;
 }
@@ -167,6 +219,7 @@ mode_t TakeOwner(int fd, const struct stat& old) {
 // a new one gets `newMode`.
 void ReplaceRegularFile(const std::string& path, const std::string& target, const struct stat* old,
                         mode_t newMode, std::string_view bytes) {
+  const HeldEndingSignals ending;  // let through as the last thing, after a throw too
   std::string temp = TemporaryTemplate(target);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -178,10 +231,11 @@ void ReplaceRegularFile(const std::string& path, const std::string& target, cons
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) {
     const HeldWriteSignals held;
-    error = WriteAll(fd, bytes);
+    error = WriteTemporary(fd, bytes, ending);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ending.Pending()) error = EINTR;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());

@@ -24,7 +24,9 @@ namespace glyphsmith::convert {
 // would garble a terminal or act on it. While writing, a file-size limit or a
 // reader that went away is an error, not a signal. After a failed write no
 // part of the bytes is left in a file; what went into a pipe or a device is
-// gone. Throws ConvertFailure naming the output.
+// gone. SIGINT, SIGHUP or SIGTERM while a replacement is written removes the
+// new file first, then ends the process as the signal would have. Throws
+// ConvertFailure naming the output.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
 
 }  // namespace glyphsmith::convert

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,52 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
     return failure.what();
   }
   return "";
+}
+
+// The wait status of a child that writes `bytes` to `path` and is sent `sig`
+// as it starts writing the temporary beside it (".name.XXXXXX"), or -1. The
+// child runs traced, so that the signal comes at that moment and no other.
+int WaitOfWriteSignalled(const std::string& dir, const std::string& name, const std::string& bytes,
+                         int sig, bool ignored) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::signal(sig, ignored ? SIG_IGN : SIG_DFL);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(100);
+    ::raise(SIGSTOP);
+    ::_exit(WriteFailure(dir + "/" + name, bytes).empty() ? 0 : 101);
+  }
+  const std::string temporary = dir + "/." + name + ".";
+  int wait = 0;
+  if (::waitpid(pid, &wait, 0) != pid || !WIFSTOPPED(wait)) return -1;
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool sent = false;
+  int deliver = 0;  // the first stop's SIGSTOP is not passed on
+  while (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) == 0) {
+    deliver = 0;
+    if (::waitpid(pid, &wait, 0) != pid) break;
+    if (WIFEXITED(wait) || WIFSIGNALED(wait)) return wait;
+    if (WSTOPSIG(wait) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(wait);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (sent || ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) {
+      continue;
+    }
+    const std::string link =
+        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
+    char target[4096] = {};
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string_view(target).starts_with(temporary)) {
+      ::kill(pid, sig);
+      sent = true;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &wait, 0);
+  return -1;
 }
 
 class OutputFileTest : public ScratchFolderTest {};
@@ -264,6 +312,34 @@ TEST_F(OutputFileTest, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
   EXPECT_EQ(st.st_gid, 65534u);
   EXPECT_EQ(st.st_mode, S_IFREG | 0600);
   EXPECT_EQ(Entries(), (std::set<std::string>{"mine"}));
+}
+
+// A signal that ends the program while it writes a replacement takes the
+// temporary with it, leaves the old file as it was and ends the process as
+// it would have; one ignored (under nohup) lets the write finish.
+TEST_F(OutputFileTest, AnEndingSignalWhileWritingLeavesNoTemporary) {
+  const std::string bytes(3 << 20, 'n');  // more than one piece
+  struct Case {
+    int sig;
+    bool ignored;
+  };
+  for (const Case& c :
+       std::vector<Case>{{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGHUP, true}}) {
+    Put(Path("old"), "old");
+    // As the kernel names the temporary it is written to.
+    const std::string dir = fs::canonical(dir_).string();
+    const int wait = WaitOfWriteSignalled(dir, "old", bytes, c.sig, c.ignored);
+    const std::string what = std::string(::strsignal(c.sig)) + (c.ignored ? ", ignored" : "");
+    ASSERT_NE(wait, -1) << what;
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << what;
+      EXPECT_TRUE(Slurp(Path("old")) == bytes) << what;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == c.sig) << what << ": " << wait;
+      EXPECT_TRUE(Slurp(Path("old")) == "old") << what << ": the old file was replaced";
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"old"})) << what;
+  }
 }
 
 // As the shell's `>` refuses it; root may write anything, so the case runs
