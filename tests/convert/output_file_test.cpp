@@ -48,22 +48,26 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
   return "";
 }
 
-// The wait status of a child that writes `bytes` to `path` and is sent `sig`
-// as it starts writing the temporary beside it (".name.XXXXXX"), or -1. The
-// child runs traced, so that the signal comes at that moment and no other.
+// The exit status of a child that may not be traced here.
+constexpr int kUntraceable = 100;
+
+// The wait status of a child that writes `bytes` to `name` in `dir` and is
+// sent `sig` as it starts writing the temporary beside it (".name.XXXXXX"),
+// or -1. The child runs traced, so that the signal comes at that moment.
 int WaitOfWriteSignalled(const std::string& dir, const std::string& name, const std::string& bytes,
                          int sig, bool ignored) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     ::signal(sig, ignored ? SIG_IGN : SIG_DFL);
-    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(100);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kUntraceable);
     ::raise(SIGSTOP);
     ::_exit(WriteFailure(dir + "/" + name, bytes).empty() ? 0 : 101);
   }
   const std::string temporary = dir + "/." + name + ".";
   int wait = 0;
-  if (::waitpid(pid, &wait, 0) != pid || !WIFSTOPPED(wait)) return -1;
+  if (::waitpid(pid, &wait, 0) != pid) return -1;
+  if (!WIFSTOPPED(wait)) return wait;
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   bool sent = false;
   int deliver = 0;  // the first stop's SIGSTOP is not passed on
@@ -331,6 +335,9 @@ TEST_F(OutputFileTest, AnEndingSignalWhileWritingLeavesNoTemporary) {
     const int wait = WaitOfWriteSignalled(dir, "old", bytes, c.sig, c.ignored);
     const std::string what = std::string(::strsignal(c.sig)) + (c.ignored ? ", ignored" : "");
     ASSERT_NE(wait, -1) << what;
+    if (WIFEXITED(wait) && WEXITSTATUS(wait) == kUntraceable) {
+      GTEST_SKIP() << "this host does not let a test trace its child";
+    }
     if (c.ignored) {
       EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << what;
       EXPECT_TRUE(Slurp(Path("old")) == bytes) << what;
