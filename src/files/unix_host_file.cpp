@@ -194,6 +194,7 @@ HostCalls HostCalls::Real() {
   calls.reserveBlocks = [](int fd, off_t length) {
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
   };
+  calls.flush = [](int fd) { return ::fsync(fd) == 0 ? 0 : errno; };
   calls.rename = [](const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   };
@@ -510,8 +511,13 @@ void UnixHostFile::CloseFile() {
     error = errno;
   }
   // Flushed here so that a medium that fills up late, or a file system that
-  // writes back only now, is reported by the close.
-  if (mayWrite_ && regular_ && ::fsync(fd_) != 0 && errno != EINVAL && error == 0) error = errno;
+  // writes back only now, is reported by the close; and before the rename, so
+  // that a crash cannot leave the name on a replacement whose bytes never
+  // reached the disk.
+  if (mayWrite_ && regular_) {
+    const int flushError = calls_.flush(fd_);
+    if (flushError != EINVAL && error == 0) error = flushError;
+  }
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
   if (!replacementPath_.empty() && error == 0) {

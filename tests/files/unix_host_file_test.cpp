@@ -866,6 +866,102 @@ TEST_F(UnixHostFileTest, RefusedReservationFailsTheFirstWrite) {
   }
 }
 
+// The room a file written in place gets at its open is blocks only, on the
+// real file system: the size is the old content's until the close, so a save
+// given up leaves the old length, not the new one padded with zeros. No room
+// at all is asked for an empty write.
+TEST_F(UnixHostFileTest, RoomReservedInPlaceLeavesTheSizeAlone) {
+  const std::string old(100, 'o');
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // nothing: a new name
+    std::int64_t length;
+    std::string written;
+    bool closed;  // otherwise given up
+    std::string after;
+  };
+  const Case cases[] = {
+      {"an old file, given up", old, 64 * 1024, "new", false, "new" + old.substr(3)},
+      {"a new name, given up", std::nullopt, 64 * 1024, "new", false, "new"},
+      {"an old file, saved", old, 64 * 1024, "new", true, "new"},
+      {"an empty layer over an old file", old, 0, "", true, ""},
+  };
+  bool reserved = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "pic");
+    if (c.before) Put(dir_ / "pic", *c.before);
+    const std::uintmax_t sizeBefore = c.before ? c.before->size() : 0;
+    file_.OpenForWriting(Name("pic"), WriteMode::kInPlace, c.length);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "pic").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(st.st_size), sizeBefore) << "grown at the open";
+    if (c.length > 0) reserved = reserved || st.st_blocks * 512 >= c.length;
+    EXPECT_EQ(CodeOf([&] { file_.Write(c.written); }), kNone);
+    if (c.closed) {
+      EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
+    } else {
+      file_.Abandon();
+    }
+    const std::string after = Slurp(dir_ / "pic");
+    EXPECT_TRUE(after == c.after) << "the file holds " << after.size() << " bytes, "
+                                  << std::count(after.begin(), after.end(), '\0') << " of them 0";
+  }
+  if (!reserved) GTEST_SKIP() << "this file system reserved no blocks, so none were seen";
+}
+
+// The bytes are forced to the disk while the file is still open and whole, and
+// before a replacement takes the old file's name, so that a crash never leaves
+// the name on a file whose bytes were not written; a flush that fails is the
+// close's failure and keeps the old file.
+TEST_F(UnixHostFileTest, TheFileIsFlushedBeforeItsCloseAndItsRename) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int flushError;
+    int closeCode;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replaced", "pic", 0, kNone, "new pic"},
+      {"written in place", "twice", 0, kNone, "new pic"},
+      {"replaced, the flush failing", "pic", EIO, Code(FailureCode::kDeviceIoError), "old"},
+      {"replaced, the disk full at the flush", "pic", ENOSPC, Code(FailureCode::kDiskFull), "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(dir_ / "pic", "old");
+    fs::remove(dir_ / "twice");
+    fs::remove(dir_ / "other name");
+    Put(dir_ / "twice", "the old picture");
+    fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+    std::vector<std::string> seen;
+    HostCalls calls = HostCalls::Real();
+    const HostCalls real = HostCalls::Real();
+    calls.flush = [&](int fd) {
+      struct stat st {};
+      const bool open = ::fstat(fd, &st) == 0;
+      seen.push_back("flush " + std::string(open ? "open" : "closed") + " " +
+                     std::to_string(open ? st.st_size : -1) + " " + Slurp(dir_ / c.name));
+      return c.flushError != 0 ? c.flushError : real.flush(fd);
+    };
+    calls.rename = [&](const std::string& from, const std::string& to) {
+      seen.push_back("rename");
+      return real.rename(from, to);
+    };
+    UnixHostFile file(calls);
+    file.OpenForWriting(Name(c.name), WriteMode::kReplaceSafely, 7);
+    file.Write("new pic");
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), c.closeCode);
+    const bool inPlace = std::string(c.name) == "twice";
+    std::vector<std::string> want = {"flush open 7 " + std::string(inPlace ? "new pic" : "old")};
+    if (!inPlace && c.flushError == 0) want.push_back("rename");
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(Slurp(dir_ / c.name), c.after);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"pic", "twice", "other name"}));
+}
+
 // A bind-mounted file cannot be renamed over: the finished replacement is
 // written into it in place, and the temporary is removed.
 TEST_F(UnixHostFileTest, ABindMountedFileIsWrittenInPlace) {
@@ -1062,6 +1158,32 @@ TEST_F(UnixHostFileTest, TerminalsAreRefused) {
   EXPECT_EQ(errno, EAGAIN);
   ::close(held);
   ::close(master);
+}
+
+// A session leader with no controlling terminal takes the first terminal it
+// opens as its own, unless told not to; the program never does, whichever
+// open meets the terminal, or a job started under setsid would get the
+// user's keys and hang-ups of a terminal it merely named.
+TEST_F(UnixHostFileTest, ATerminalNamedAsAFileNeverBecomesTheControllingOne) {
+  for (const Open how : {Open::kRead, Open::kRaw, Open::kWriteInPlace, Open::kWriteReplacing}) {
+    SCOPED_TRACE("opened as " + std::to_string(static_cast<int>(how)));
+    const std::string said = CheckInChild([&] {
+      if (::setsid() < 0) return "skip: no new session: "s + std::strerror(errno);
+      const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return "skip: no pseudo-terminal: "s + std::strerror(errno);
+      }
+      Report report;
+      UnixHostFile file;
+      report.ExpectCode(CodeOf([&] { OpenFile(file, how, ::ptsname(master)); }),
+                        Code(FailureCode::kPathFileAccessError), "the open");
+      const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      report.Expect(controlling < 0, "the terminal became the controlling one");
+      return report.said();
+    });
+    if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "");
+  }
 }
 
 // A line with no end in sight is given up at the cap rather than read whole;
