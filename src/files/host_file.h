@@ -43,7 +43,9 @@ class HostFile {
   // A missing file is created; an existing one ends up holding exactly what
   // was written (with kReplaceSafely, by being replaced at the close).
   // `length` is how many bytes the command is going to write. A terminal is
-  // refused with kPathFileAccessError.
+  // refused with kPathFileAccessError. The name is opened as typed, links
+  // followed by the host, so that it is written only where the host would
+  // let it be opened for writing.
   virtual void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) = 0;
   // For ReadLine, from the start of the file. Only regular files open, so
   // reading never waits on a device or a pipe. A line is given up once

@@ -274,12 +274,18 @@ bool UnixHostFile::OpenReplacement(const std::string& path) {
   if (::listxattr(target.c_str(), nullptr, 0) != 0) return false;
   const std::string directory = ParentOf(target);
   if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
-  // The file is opened for writing as in place, but not emptied, so that what
-  // would refuse that (a file that may only be read, a program running, a
-  // lease held by another process) refuses this with the same code.
-  const int probe = OpenWithoutWaiting(target, O_WRONLY);
+  // The name as typed is opened for writing as in place, but not emptied, so
+  // that what would refuse that (a file that may only be read, a program
+  // running, a lease held by another process, a link the kernel will not
+  // follow for this user) refuses this with the same code. The link is the
+  // kernel's to follow: resolving it above does not ask whether it may be.
+  const int probe = OpenWithoutWaiting(path, O_WRONLY);
   if (probe < 0) FailHost(errno, HostAction::kOpenOrCreate);
+  const struct stat opened = StatOpen(probe, HostAction::kOpenOrCreate);
   ::close(probe);
+  // A link changed since it was resolved: the file the kernel opens is the one
+  // written, in place.
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return false;
 
   // Everything that allocates comes before the file exists, so that from here
   // on Abandon is all it takes to leave no trace.

@@ -457,6 +457,66 @@ TEST_F(UnixHostFileTest, LinkIsFollowedAndStaysALink) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"real", "link"}));
 }
 
+// The setting of /proc/sys/fs/`name`, or -1 where it cannot be read.
+int FsKnob(const std::string& name) {
+  std::ifstream in("/proc/sys/fs/" + name);
+  int value = -1;
+  return in >> value ? value : -1;
+}
+
+// In a sticky folder that everyone may write to, the kernel may refuse to
+// follow a link for anyone but its owner (fs.protected_symlinks), and to open
+// another user's file with O_CREAT (fs.protected_regular), root included, as
+// a shell's `>` finds. Every open for writing is refused there the same way
+// and the file behind stays byte for byte; a link the kernel does follow is
+// replaced as anywhere else.
+TEST_F(UnixHostFileTest, TheKernelDecidesWhatAFolderSharedWithOthersLetsBeWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to be made";
+  const bool links = FsKnob("protected_symlinks") >= 1;
+  const bool files = FsKnob("protected_regular") >= 1;
+  if (!links && !files) {
+    GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular are both off here";
+  }
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_directory(dir_ / "home");
+  const std::string old = "root's picture";
+  Put(dir_ / "home" / "pic", old);
+  fs::create_symlink(dir_ / "home" / "pic", shared / "planted");
+  ASSERT_EQ(::lchown((shared / "planted").c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(dir_ / "home" / "pic", shared / "own");
+  Put(shared / "theirs", old);
+  ASSERT_EQ(::chown((shared / "theirs").c_str(), kNobody, kNobody), 0);
+  const ino_t pic = Inode(dir_ / "home" / "pic");
+
+  std::vector<std::pair<std::string, std::vector<Open>>> refused;
+  if (links)
+    refused.push_back({"planted", {Open::kWriteReplacing, Open::kWriteInPlace, Open::kRaw}});
+  if (files) refused.push_back({"theirs", {Open::kWriteReplacing, Open::kWriteInPlace}});
+  for (const auto& [name, opens] : refused) {
+    for (const Open how : opens) {
+      SCOPED_TRACE(name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, (shared / name).string()); }),
+                Code(FailureCode::kPathFileAccessError));
+      EXPECT_FALSE(file_.IsOpen());
+      EXPECT_EQ(CodeOf([&] { file_.Write("new"); }), Code(FailureCode::kBadFileNameOrNumber));
+    }
+  }
+  EXPECT_EQ(Slurp(dir_ / "home" / "pic"), old);
+  EXPECT_EQ(Inode(dir_ / "home" / "pic"), pic);
+  EXPECT_EQ(Slurp(shared / "theirs"), old);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"shared", "home"}));
+
+  file_.OpenForWriting((shared / "own").string(), WriteMode::kReplaceSafely, 3);
+  file_.Write("new");
+  file_.Close();
+  EXPECT_EQ(Slurp(dir_ / "home" / "pic"), "new");
+  EXPECT_NE(Inode(dir_ / "home" / "pic"), pic) << "root's own link is followed and replaced";
+  if (!links) GTEST_SKIP() << "fs.protected_symlinks is off here";
+  if (!files) GTEST_SKIP() << "fs.protected_regular is off here";
+}
+
 // Where a new file would not be the same file, the old one is written in
 // place: both names of a file with two see the new content.
 TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
