@@ -1,5 +1,6 @@
 #include "files/unix_host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -122,6 +123,45 @@ void RefuseTerminal(int fd) {
   }
 }
 
+// A file the program itself holds open: its terminal, its wake pipe, anything
+// else it keeps. Names such as /dev/fd/N and /proc/self/fd/N lead there, and
+// bytes written to them would come back as the program's own input or
+// signals, or fill a pipe that nothing but the program reads. `fd` is the
+// descriptor just opened, whose file `st` is; it is closed before a byte moves.
+void RefuseHeldFile(int fd, const struct stat& st) {
+  const auto sameFile = [&](int other) {
+    struct stat held {};
+    return other != fd && ::fstat(other, &held) == 0 && held.st_dev == st.st_dev &&
+           held.st_ino == st.st_ino;
+  };
+  bool held = false;
+  if (DIR* const listing = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+      char* end = nullptr;
+      const long other = std::strtol(entry->d_name, &end, 10);
+      if (end == entry->d_name || *end != '\0' || other == own) continue;
+      if (sameFile(static_cast<int>(other))) {
+        held = true;
+        break;
+      }
+    }
+    ::closedir(listing);
+  } else {
+    // No /proc: every descriptor the process may have is looked at.
+    rlimit limit{};
+    const rlim_t count = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? limit.rlim_cur
+                             : 1024;
+    for (rlim_t other = 0; other < count && !held; ++other)
+      held = sameFile(static_cast<int>(other));
+  }
+  if (held) {
+    ::close(fd);
+    Fail(FailureCode::kPathFileAccessError);
+  }
+}
+
 // Read-write access refused by permission, by the medium or by another
 // process's lease, as opposed to the name itself being wrong.
 bool AccessRefused(int error) {
@@ -220,6 +260,7 @@ void UnixHostFile::OpenInPlace(const std::string& path, std::int64_t length) {
   if (fd < 0) FailHost(errno, HostAction::kOpenOrCreate);
   const struct stat st = StatOpen(fd, HostAction::kOpenOrCreate);
   RefuseTerminal(fd);
+  RefuseHeldFile(fd, st);
   fd_ = fd;
   use_ = Use::kWrite;
   mayRead_ = false;
@@ -282,6 +323,7 @@ bool UnixHostFile::OpenReplacement(const std::string& path) {
   const int probe = OpenWithoutWaiting(path, O_WRONLY);
   if (probe < 0) FailHost(errno, HostAction::kOpenOrCreate);
   const struct stat opened = StatOpen(probe, HostAction::kOpenOrCreate);
+  RefuseHeldFile(probe, opened);
   ::close(probe);
   // A link changed since it was resolved: the file the kernel opens is the one
   // written, in place.
@@ -360,6 +402,7 @@ void UnixHostFile::OpenForRawAccess(std::string_view name) {
       Fail(FailureCode::kPathFileAccessError);
     }
     RefuseTerminal(fd);
+    RefuseHeldFile(fd, st);
     // A device or FIFO stays non-blocking, so reading it takes what is there.
     if (S_ISREG(st.st_mode)) ClearNonBlocking(fd);
     fd_ = fd;

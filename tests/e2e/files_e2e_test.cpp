@@ -366,6 +366,62 @@ TEST_F(FilesE2eTest, ASaveThroughALinkTheKernelWillNotFollowEndsInABar) {
       << "a file was left beside the one named";
 }
 
+// The descriptors the program holds, by number.
+std::vector<int> HeldDescriptors(pid_t pid) {
+  std::vector<int> held;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    held.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return held;
+}
+
+// Every descriptor the program holds, named as a file: its terminal, its wake
+// pipe and whatever else it keeps. A save through /dev/fd/N and an export
+// through /proc/self/fd/N each end in the bars of a refused open, and
+// afterwards the program sleeps in its wait for a key and answers the next.
+TEST_F(FilesE2eTest, TheProgramsOwnDescriptorsAreRefusedAsFiles) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  const std::vector<int> held = HeldDescriptors(session.pid());
+  ASSERT_GE(held.size(), 5u) << "the terminal on 0 to 2 and the two ends of the wake pipe";
+  const std::string screen = session.Snapshot();
+  struct Command {
+    const char* key;
+    const char* folder;
+    int writes;
+  };
+  for (const int fd : held) {
+    for (const Command& command :
+         {Command{"s", "/dev/fd/", 3}, Command{"x", "/proc/self/fd/", 1}}) {
+      const std::string name = command.folder + std::to_string(fd);
+      SCOPED_TRACE(std::string(command.key) + " " + name);
+      session.SendKeys({command.key, name, Key::kEnter});
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while creating file."))
+          << session.ScreenDump();
+      session.Send(Key::kEnter);
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while writing to file."))
+          << session.ScreenDump();
+      for (int i = 0; i < command.writes; ++i)
+        session.Send(Key::kEnter);
+      ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == screen; }))
+          << session.ScreenDump();
+    }
+  }
+  // A program spinning on a wake that never clears is always running or
+  // waiting for a processor, however loaded the machine.
+  int asleep = 0;
+  EXPECT_TRUE(session.WaitFor([&](const PtySession& s) {
+    asleep = ProcessState(s.pid()) == 'S' ? asleep + 1 : 0;
+    return asleep >= 25;
+  })) << "the program does not sleep, state "
+      << ProcessState(session.pid());
+  session.Send("r");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(1, 1).glyph == "\u2588"; }))
+      << session.ScreenDump();
+  QuitWithEsc(session);
+}
+
 // A picture file with a colour no screen has: its cell brings one bar as it
 // is drawn, and picking that colour with "g" brings another; the program goes
 // on with the pen at 7 on 0.

@@ -1139,6 +1139,11 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
     }
     const std::string said = CheckInChild(
         [&] {
+          // The reader is this test's, another process than the writer's: a
+          // FIFO the writer itself holds open is refused. A writer that reads
+          // on the side opens its own end only once its open is through.
+          ::close(reader);
+          int drain = -1;
           HostCalls calls = HostCalls::Real();
           std::size_t taken = 0;
           if (c.fakeClock) {
@@ -1148,7 +1153,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
               if (c.readsAsTheClockTicks && (now->time_since_epoch() / 1s) % 2 == 0) {
                 char buffer[65536];
                 ssize_t n = 0;
-                while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                while ((n = ::read(drain, buffer, sizeof buffer)) > 0)
                   taken += static_cast<std::size_t>(n);
               }
               return *now;
@@ -1158,6 +1163,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
           UnixHostFile file(calls);
           file.OpenForWriting(fifo.string(), WriteMode::kReplaceSafely,
                               static_cast<std::int64_t>(bytes.size()));
+          if (c.readsAsTheClockTicks) drain = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
           const auto start = std::chrono::steady_clock::now();
           const int code = CodeOf([&] { file.Write(bytes); });
           const auto took = std::chrono::steady_clock::now() - start;
@@ -1167,7 +1173,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
             if (c.readsAsTheClockTicks) {
               char buffer[65536];
               ssize_t n = 0;
-              while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+              while ((n = ::read(drain, buffer, sizeof buffer)) > 0)
                 taken += static_cast<std::size_t>(n);
               report.Expect(taken == bytes.size(), "not every byte arrived");
             }
@@ -1244,6 +1250,48 @@ TEST_F(UnixHostFileTest, ATerminalNamedAsAFileNeverBecomesTheControllingOne) {
     if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
     EXPECT_EQ(said, "");
   }
+}
+
+// What the program itself holds open, named as a file: a pipe through
+// /proc/self/fd/N or /dev/fd/N (either end), a file it keeps, by any of its
+// names. Each open that could write or take bytes is refused before a byte
+// moves; a load only reads a regular file, which takes nothing from anyone.
+TEST_F(UnixHostFileTest, FilesTheProgramHoldsAreRefused) {
+  int wake[2];
+  ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+  Put(dir_ / "kept", "old\r\n");
+  const int kept = ::open((dir_ / "kept").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  fs::create_symlink(dir_ / "kept", dir_ / "link");
+  const auto fd = [](const char* folder, int n) { return folder + std::to_string(n); };
+
+  for (const std::string& name :
+       {fd("/proc/self/fd/", wake[1]), fd("/dev/fd/", wake[1]), fd("/proc/self/fd/", wake[0]),
+        fd("/dev/fd/", kept), Name("kept"), Name("link")}) {
+    for (const Open how : {Open::kWriteReplacing, Open::kWriteInPlace, Open::kRaw}) {
+      SCOPED_TRACE(name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, name); }),
+                Code(FailureCode::kPathFileAccessError));
+      EXPECT_FALSE(file_.IsOpen());
+    }
+  }
+  char got = 0;
+  EXPECT_EQ(::read(wake[0], &got, 1), -1) << "a byte reached the pipe";
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(Slurp(dir_ / "kept"), "old\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kept", "link"}));
+  file_.OpenForReading(fd("/dev/fd/", kept));
+  EXPECT_EQ(file_.ReadLine(), "old");
+
+  // Let go of, they are files like any other.
+  file_.Close();
+  ::close(kept);
+  file_.OpenForWriting(Name("kept"), WriteMode::kReplaceSafely, 3);
+  file_.Write("new");
+  file_.Close();
+  EXPECT_EQ(Slurp(dir_ / "kept"), "new");
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 // A line with no end in sight is given up at the cap rather than read whole;
