@@ -281,6 +281,10 @@ void PtySession::Start(const PtyOptions& options) {
     // The signals whose default action dumps core leave no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (::setrlimit(static_cast<decltype(RLIMIT_AS)>(resource), &limit) != 0) ::_exit(123);
+    }
     if (options.runAsUser) {
       const uid_t user = *options.runAsUser;
       if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {

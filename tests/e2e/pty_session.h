@@ -4,12 +4,14 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A program running in a pseudo-terminal whose output is read through a real
@@ -138,6 +140,9 @@ struct PtyOptions {
   // Runs the program as this user (and group of the same number), for cases
   // that need permission bits to count while the tests run as root.
   std::optional<uid_t> runAsUser;
+  // Resource limits the program starts under, soft and hard alike, as
+  // `ulimit` sets them in a shell: {RLIMIT_FSIZE, bytes}, {RLIMIT_AS, bytes}.
+  std::vector<std::pair<int, std::uint64_t>> limits;
   // The program's working directory; empty for the test's own.
   std::string workDir;
   // Runs the program as a job of a session leader that stays alive, as a

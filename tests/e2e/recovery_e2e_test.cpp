@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,6 +362,94 @@ TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
     EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
     EXPECT_EQ(Entries(home_), std::vector<std::string>{"state"});
   }
+}
+
+// Under `ulimit -f 4` no picture file fits, so no copy is begun: every way
+// out ends as it would without one, by its own status or signal, and leaves
+// no piece of a copy behind.
+TEST_F(RecoveryE2eTest, UnderAFileSizeLimitEveryWayOutKeepsItsEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(PtySession&)> end;
+    std::function<bool(const ExitStatus&)> expected;
+    const char* leftBehind;
+  };
+  const Case cases[] = {
+      {"Esc", [](PtySession& s) { s.Send(Key::kEsc); },
+       [](const ExitStatus& e) { return e.ExitedWith(0); }, ""},
+      {"Esc on the bar of a save the limit refused",
+       [](PtySession& s) {
+         s.Send("s");
+         ASSERT_TRUE(s.WaitForText(24, 2, "Save filename: ")) << s.ScreenDump();
+         s.Send(s.home() + "/picture.gsm\r");
+         ASSERT_TRUE(s.WaitForText(24, 2, "An error occured while")) << s.ScreenDump();
+         s.Send(Key::kEsc);
+       },
+       [](const ExitStatus& e) { return e.ExitedWith(61); },
+       "Glyphsmith encountered errors. Code: 61"},
+      {"SIGTERM", [](PtySession& s) { s.Kill(SIGTERM); },
+       [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
+    PtyOptions options = AtHome();
+    options.limits = {{RLIMIT_FSIZE, 4 * 1024}};
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
+    ASSERT_NO_FATAL_FAILURE(c.end(session));
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    EXPECT_TRUE(c.expected(*status)) << *status;
+    ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
+    EXPECT_EQ(session.RowText(3), c.leftBehind) << session.ScreenDump();
+    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
+  }
+}
+
+// Memory running out under `ulimit -v`: a load of three 12 MB lines gets
+// only part of the way, and the copy of what it left in the layers may not
+// fit in memory either. Whatever the copy comes to, no piece of it is left,
+// and the Esc after the bars still ends with 0. AddressSanitizer cannot run
+// under such a limit, so this is the program built without it.
+TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitNoPieceOfACopyIsLeft) {
+  const fs::path large = home_ / "large.txt";
+  {
+    std::ofstream out(large, std::ios::binary);
+    const std::string line(12'000'000, 'A');
+    for (int n = 0; n < 3; ++n)
+      out << line << "\r\n";
+  }
+  PtyOptions options = AtHome();
+  options.program = GLYPHSMITH_PLAIN_BINARY;
+  options.limits = {{RLIMIT_AS, 60000 * 1024}};
+  PtySession session(options);
+  ASSERT_TRUE(EditorStarted(session));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
+  session.Send("l");
+  ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
+  session.Send(large.string() + "\r");
+  // Each bar is taken away in turn until the load has run to its end.
+  int bars = 0;
+  for (;;) {
+    ASSERT_TRUE(session.WaitForScreenStable(Millis{1000}, Millis{20000}));
+    if (session.Text(24, 2, 22) != "An error occured while") break;
+    ASSERT_LT(++bars, 200) << session.ScreenDump();
+    // The next bar may look the same as this one, so that nothing shows
+    // changed; the pause lets the key be taken before the screen is judged.
+    session.Send(Key::kEnter);
+    session.PumpFor(Millis{200});
+  }
+  EXPECT_GT(bars, 0) << "the load did not run out of memory";
+  session.Send(Key::kEsc);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
+  for (const std::string& name : Entries(Folder()))
+    EXPECT_TRUE(name.starts_with("recovered-") && name.ends_with(".gsm")) << name;
 }
 
 // A crash is not an end the program acts on: no copy, whatever was drawn.
