@@ -98,6 +98,14 @@ bool FitsSizeLimit(std::size_t bytes) {
          bytes <= limit.rlim_cur;
 }
 
+// As ssh does with its folders: one that another user owns or may write into
+// lets that user read, swap or plant copies, so it is not used at all.
+bool FolderOfOursAlone(int dir) {
+  struct stat st {};
+  return fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Held for the length of the copy's writes: past the size limit, or on a
 // pipe, a write is to fail rather than end the program by a signal before it
 // has ended the way it meant to. A signal the writes raised is taken back
@@ -241,7 +249,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
     const std::string temporary = "." + name + ".part";
     if (!FitsSizeLimit(bytes.size()) || !MakeFolders(folder)) return false;
     const ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return false;
+    if (dir.get() < 0 || !FolderOfOursAlone(dir.get())) return false;
     {
       const HeldWriteSignals held;
       unlinkat(dir.get(), temporary.c_str(), 0);

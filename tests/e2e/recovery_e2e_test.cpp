@@ -322,21 +322,28 @@ TEST_F(RecoveryE2eTest, TheTwentyFirstCopyRemovesTheOldest) {
 // Where no copy can be written, none is, and the program ends as it would
 // have: same status, same screen.
 TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
+  constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_exec;
   struct Case {
     const char* name;
-    bool readOnlyFolder;
+    fs::perms folderMode;
     std::vector<std::string> env;
     int signal;  // 0: Esc
   };
   const Case cases[] = {
-      {"a read-only folder, Esc", true, {}, 0},
-      {"a read-only folder, SIGTERM", true, {}, SIGTERM},
-      {"no home at all, Esc", false, {"HOME=", "XDG_STATE_HOME="}, 0},
+      {"a read-only folder, Esc", kReadOnly, {}, 0},
+      {"a read-only folder, SIGTERM", kReadOnly, {}, SIGTERM},
+      // Like ssh, the program takes a folder others may write into for one
+      // that is not its own.
+      {"a folder the group may write into, Esc",
+       fs::perms::owner_all | fs::perms::group_all,
+       {},
+       0},
+      {"no home at all, Esc", fs::perms::owner_all, {"HOME=", "XDG_STATE_HOME="}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
     fs::create_directories(Folder());
-    fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec);
     PtyOptions options = AtHome();
     options.extraEnv = c.env;
     if (::geteuid() == 0) {
@@ -345,7 +352,7 @@ TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
       ASSERT_EQ(::chown(home_.c_str(), kNobody, kNobody), 0);
       options.runAsUser = kNobody;
     }
-    if (!c.readOnlyFolder) fs::permissions(Folder(), fs::perms::owner_all);
+    fs::permissions(Folder(), c.folderMode);
     PtySession session(options);
     ASSERT_TRUE(EditorStarted(session));
     ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));

@@ -220,6 +220,36 @@ TEST_F(RecoveryCopyWriteTest, AFolderThatCannotTakeTheCopyGetsNothing) {
   EXPECT_EQ(Entries(readOnly), std::vector<std::string>{});
 }
 
+// A folder that another user owns or may write into is not used, and is left
+// as it was; one that others may only read is.
+TEST_F(RecoveryCopyWriteTest, OnlyAFolderOfTheUsersAloneTakesTheCopy) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool anotherUsers;
+    bool used;
+  };
+  const Case cases[] = {
+      {"the user's alone", 0700, false, true},       {"readable by all", 0755, false, true},
+      {"writable by the group", 0770, false, false}, {"writable by others", 0703, false, false},
+      {"another user's", 0700, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    // Root is the other user here: the folder is handed to nobody.
+    if (c.anotherUsers && (geteuid() != 0 || chown(folder.c_str(), 65534, 65534) != 0)) {
+      GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    EXPECT_EQ(WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm"), c.used);
+    EXPECT_EQ(Entries(folder),
+              c.used ? std::vector<std::string>{"recovered-a.gsm"} : std::vector<std::string>{});
+    EXPECT_EQ(ModeOf(folder), c.mode);
+  }
+}
+
 // A disk that fills up under the write: a tmpfs of one page in a mount
 // namespace of the child's own (root only).
 TEST_F(RecoveryCopyWriteTest, AFullDiskLeavesNeitherCopyNorTemporary) {
