@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,16 +146,23 @@ class RecoveryCopyWriteTest : public ::testing::Test {
 // The copy is the picture file a save would write, alone in folders made for
 // the user alone whatever the umask, and no temporary is left beside it.
 TEST_F(RecoveryCopyWriteTest, WritesThePictureFileInPrivateFolders) {
-  const fs::path folder = dir_ / "state" / "glyphsmith";
-  const mode_t umaskBefore = umask(0);
-  const bool written = WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm");
-  umask(umaskBefore);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"recovered-a.gsm"});
-  EXPECT_EQ(testing::FileContents(folder / "recovered-a.gsm"), PictureFile());
-  EXPECT_EQ(ModeOf(folder / "recovered-a.gsm"), 0600u);
-  EXPECT_EQ(ModeOf(folder), 0700u);
-  EXPECT_EQ(ModeOf(dir_ / "state"), 0700u);
+  constexpr mode_t kUmasks[] = {0, 002, 022, 0277};
+  for (const mode_t mask : kUmasks) {
+    char name[16];
+    std::snprintf(name, sizeof name, "umask-%04o", mask);
+    SCOPED_TRACE(name);
+    const fs::path state = dir_ / name / "state";
+    const fs::path folder = state / "glyphsmith";
+    const mode_t umaskBefore = umask(mask);
+    const bool written = WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm");
+    umask(umaskBefore);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"recovered-a.gsm"});
+    EXPECT_EQ(testing::FileContents(folder / "recovered-a.gsm"), PictureFile());
+    EXPECT_EQ(ModeOf(folder / "recovered-a.gsm"), 0600u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(state), 0700u);
+  }
 }
 
 // A folder that already holds copies keeps the newest twenty, the new one
