@@ -147,7 +147,9 @@ struct PtyOptions {
   std::string workDir;
   // Runs the program as a job of a session leader that stays alive, as a
   // shell with job control would: its process group is then not orphaned, so
-  // the kernel really stops it on SIGTSTP. The leader ends as the program did.
+  // the kernel really stops it on SIGTSTP. Like a shell, the leader takes the
+  // terminal's foreground while the job is stopped, and gives it back with a
+  // SIGCONT on Resume. The leader ends as the program did.
   bool asJob = false;
 };
 
@@ -230,6 +232,12 @@ class PtySession {
 
   // Delivers `sig` to the program.
   void Kill(int sig);
+  // Under asJob: whether the leader has taken the terminal's foreground, as a
+  // shell does once its job has stopped.
+  bool LeaderInForeground() const;
+  // Under asJob, the shell's `fg`: the leader gives the job the foreground
+  // again, then continues it.
+  void Resume();
   // Closes the terminal's master side: the program sees a hang-up. The screen
   // stays as it was last read.
   void HangUp();
