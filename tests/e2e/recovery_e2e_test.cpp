@@ -416,12 +416,27 @@ TEST_F(RecoveryE2eTest, UnderAFileSizeLimitEveryWayOutKeepsItsEnd) {
   }
 }
 
+// Takes each bar away in turn until the command has run to its end; returns
+// how many there were.
+int TakeAwayEveryBar(PtySession& session) {
+  int bars = 0;
+  for (;;) {
+    EXPECT_TRUE(session.WaitForScreenStable(Millis{1000}, Millis{20000}));
+    if (session.Text(24, 2, 22) != "An error occured while" || bars == 100) return bars;
+    ++bars;
+    // The next bar may look the same as this one, so that nothing shows
+    // changed; the pause lets the key be taken before the screen is judged.
+    session.Send(Key::kEnter);
+    session.PumpFor(Millis{200});
+  }
+}
+
 // Memory running out under `ulimit -v`: a load of three 12 MB lines gets
 // only part of the way, and the copy of what it left in the layers may not
 // fit in memory either. Whatever the copy comes to, no piece of it is left,
-// and the Esc after the bars still ends with 0. AddressSanitizer cannot run
-// under such a limit, so this is the program built without it.
-TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitNoPieceOfACopyIsLeft) {
+// and every way out keeps its end. AddressSanitizer cannot run under such a
+// limit, so this is the program built without it.
+TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitEveryWayOutKeepsItsEnd) {
   const fs::path large = home_ / "large.txt";
   {
     std::ofstream out(large, std::ios::binary);
@@ -429,34 +444,57 @@ TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitNoPieceOfACopyIsLeft) {
     for (int n = 0; n < 3; ++n)
       out << line << "\r\n";
   }
-  PtyOptions options = AtHome();
-  options.program = GLYPHSMITH_PLAIN_BINARY;
-  options.limits = {{RLIMIT_AS, 60000 * 1024}};
-  PtySession session(options);
-  ASSERT_TRUE(EditorStarted(session));
-  session.Send("q");
-  ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
-  session.Send("l");
-  ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
-  session.Send(large.string() + "\r");
-  // Each bar is taken away in turn until the load has run to its end.
-  int bars = 0;
-  for (;;) {
-    ASSERT_TRUE(session.WaitForScreenStable(Millis{1000}, Millis{20000}));
-    if (session.Text(24, 2, 22) != "An error occured while") break;
-    ASSERT_LT(++bars, 200) << session.ScreenDump();
-    // The next bar may look the same as this one, so that nothing shows
-    // changed; the pause lets the key be taken before the screen is judged.
-    session.Send(Key::kEnter);
-    session.PumpFor(Millis{200});
+  struct Case {
+    const char* name;
+    bool onTheFirstBar;
+    int signal;  // 0: Esc
+  };
+  const Case cases[] = {
+      {"Esc once the load has ended", false, 0},
+      {"Esc on the load's first bar", true, 0},
+      {"SIGTERM once the load has ended", false, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
+    PtyOptions options = AtHome();
+    options.program = GLYPHSMITH_PLAIN_BINARY;
+    options.limits = {{RLIMIT_AS, 60000 * 1024}};
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
+    session.Send("l");
+    ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
+    session.Send(large.string() + "\r");
+    if (c.onTheFirstBar) {
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while")) << session.ScreenDump();
+    } else {
+      ASSERT_GT(TakeAwayEveryBar(session), 0) << "the load did not run out of memory";
+      ASSERT_NE(session.Text(24, 2, 22), "An error occured while") << session.ScreenDump();
+    }
+    if (c.signal == 0) {
+      session.Send(Key::kEsc);
+    } else {
+      session.Kill(c.signal);
+    }
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    if (c.signal != 0) {
+      EXPECT_TRUE(status->KilledBy(c.signal)) << *status;
+    } else if (c.onTheFirstBar) {
+      // Ends with the code the report names, whichever memory code that is.
+      const std::string report = "Glyphsmith encountered errors. Code: ";
+      ASSERT_TRUE(session.RowText(3).starts_with(report)) << session.ScreenDump();
+      EXPECT_TRUE(status->ExitedWith(std::stoi(session.RowText(3).substr(report.size()))))
+          << *status << "\n"
+          << session.ScreenDump();
+    } else {
+      EXPECT_TRUE(status->ExitedWith(0)) << *status;
+    }
+    for (const std::string& name : Entries(Folder()))
+      EXPECT_TRUE(name.starts_with("recovered-") && name.ends_with(".gsm")) << name;
   }
-  EXPECT_GT(bars, 0) << "the load did not run out of memory";
-  session.Send(Key::kEsc);
-  const auto status = session.WaitForExit();
-  ASSERT_TRUE(status) << session.ScreenDump();
-  EXPECT_TRUE(status->ExitedWith(0)) << *status;
-  for (const std::string& name : Entries(Folder()))
-    EXPECT_TRUE(name.starts_with("recovered-") && name.ends_with(".gsm")) << name;
 }
 
 // A crash is not an end the program acts on: no copy, whatever was drawn.
