@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,29 @@ TEST_F(RecoveryCopyWriteTest, AFullDiskLeavesNeitherCopyNorTemporary) {
   });
   if (outcome == kSkipped) GTEST_SKIP() << "a private tmpfs needs root and mount namespaces";
   EXPECT_EQ(outcome, 0);
+}
+
+// Under a file size limit a copy is written whole where it fits, exactly at
+// the limit included, and not begun where it would not: the process is not
+// killed by SIGXFSZ and nothing is left.
+TEST_F(RecoveryCopyWriteTest, AFileSizeLimitTooSmallForTheCopyLeavesNothing) {
+  for (const rlim_t limit : {rlim_t{5766}, rlim_t{5765}, rlim_t{4096}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const fs::path folder = dir_ / ("limit-" + std::to_string(limit));
+    const int outcome = InChild([&] {
+      const rlimit fileSize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return kSkipped;
+      return WriteRecoveryCopy(canvas_, folder.string(), "c.gsm") ? 1 : 0;
+    });
+    ASSERT_NE(outcome, kSkipped);
+    const bool fits = limit >= 5766;
+    EXPECT_EQ(outcome, fits ? 1 : 0);
+    EXPECT_EQ(Entries(folder),
+              fits ? std::vector<std::string>{"c.gsm"} : std::vector<std::string>{});
+    if (fits) {
+      EXPECT_EQ(testing::FileContents(folder / "c.gsm"), PictureFile());
+    }
+  }
 }
 
 // At the end of the program: a copy only of a picture not kept, in the folder
