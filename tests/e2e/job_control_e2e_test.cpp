@@ -46,7 +46,7 @@ TEST(JobControlE2eTest, AStopGivesTheTerminalBackAndAResumeTakesItAgain) {
       << "not stopped";
   EXPECT_EQ(session.RowText(1), "$ glyphsmith") << session.ScreenDump();
 
-  session.Kill(SIGCONT);
+  session.Resume();
   ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
     return s.AltScreen() && s.KeyboardRaw() && PasteModeOn(s) && s.Cell(1, 1).glyph == "\u2591" &&
            s.Text(25, 1, 15) == "Glyphsmith v1.0";
@@ -58,6 +58,38 @@ TEST(JobControlE2eTest, AStopGivesTheTerminalBackAndAResumeTakesItAgain) {
   EXPECT_TRUE(status->ExitedWith(0)) << *status;
   EXPECT_TRUE(session.ModesAsFound());
   EXPECT_TRUE(session.NoProcessLeft());
+}
+
+bool ScreenShows(const PtySession& s, std::string_view text) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    if (s.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// While the editor is stopped the shell is in front, so the SIGWINCH of a
+// window resized meanwhile goes to the shell alone: the editor has to find
+// the new size at its resume. Made too small for the picture, the window
+// then shows the notice instead.
+TEST(JobControlE2eTest, AResizeWhileStoppedIsSeenAtTheResume) {
+  PtyOptions options;
+  options.asJob = true;
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout)) << session.ScreenDump();
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return ProcessState(s.pid()) == 'T' && s.LeaderInForeground();
+  })) << "not stopped with the shell in front";
+  session.Resize(20, 60);
+  session.Resume();
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.AltScreen() && ScreenShows(s, "60 x 20");
+  })) << session.ScreenDump();
+  EXPECT_FALSE(ScreenShows(session, "Glyphsmith v1.0")) << session.ScreenDump();
+  session.Send("\x1b");
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
 }
 
 }  // namespace
