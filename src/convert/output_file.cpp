@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -60,6 +61,44 @@ class HeldWriteSignals {
   sigset_t before_;
 };
 
+// SIGINT, SIGHUP and SIGTERM are held while a temporary file exists, so that
+// ending the program cannot leave it behind: the write looks for one between
+// pieces and gives up, and once the temporary is gone (removed, or renamed in
+// place) the held signal is let through and ends the process as it would
+// have. A signal the caller held already stays the caller's, and one ignored
+// stops nothing. The converter has one thread, so holding them here holds
+// them.
+class HeldEndingSignals {
+ public:
+  HeldEndingSignals() {
+    sigset_t ending;
+    ::sigemptyset(&ending);
+    for (const int sig : kEnding)
+      ::sigaddset(&ending, sig);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  HeldEndingSignals(const HeldEndingSignals&) = delete;
+  HeldEndingSignals& operator=(const HeldEndingSignals&) = delete;
+  ~HeldEndingSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+  bool Pending() const {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    for (const int sig : kEnding) {
+      if (::sigismember(&pending, sig) != 1 || ::sigismember(&before_, sig) != 0) continue;
+      // An ignored signal is dropped as it is sent, except to a process being
+      // traced (strace): its tracer still sees it come.
+      struct sigaction action {};
+      if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::array<int, 3> kEnding = {SIGINT, SIGHUP, SIGTERM};
+  sigset_t before_;
+};
+
 // 0, or the error that stopped the write. A write that stores nothing
 // without saying why is taken as a full disk.
 int WriteAll(int fd, std::string_view bytes) {
@@ -69,6 +108,19 @@ int WriteAll(int fd, std::string_view bytes) {
     if (done < 0) return errno;
     if (done == 0) return ENOSPC;
     bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return 0;
+}
+
+// The write of a temporary, a piece at a time so that an ending signal is
+// taken soon; EINTR when one came.
+int WriteTemporary(int fd, std::string_view bytes, const HeldEndingSignals& ending) {
+  constexpr std::size_t kPiece = 1 << 20;
+  while (!bytes.empty()) {
+    if (ending.Pending()) return EINTR;
+    const std::string_view piece = bytes.substr(0, kPiece);
+    if (const int error = WriteAll(fd, piece); error != 0) return error;
+    bytes.remove_prefix(piece.size());
   }
   return 0;
 }
@@ -148,10 +200,26 @@ std::string TemporaryTemplate(const std::string& path) {
   return dir + "." + name + std::string(kTemporarySuffix);
 }
 
+// Gives the temporary the owner and group of the file it replaces, where the
+// user may (root any, others a group they are in), so that root converting
+// someone's file leaves it theirs. Returns the permission bits it is to have:
+// the old file's, but where its group could not be kept, the group is let do
+// only what others may, so no one gains by the change of group.
+mode_t TakeOwner(int fd, const struct stat& old) {
+  const mode_t mode = old.st_mode & 0777;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return mode;
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && now.st_gid == old.st_gid) return mode;
+  return (mode & 0707) | ((mode & 07) << 3);
+}
+
 // Writes to a new file beside `target` and renames it over `target`; `path`
-// is the name the user gave.
-void ReplaceRegularFile(const std::string& path, const std::string& target, mode_t mode,
-                        std::string_view bytes) {
+// is the name the user gave. `old` is the file replaced, if there is one;
+// a new one gets `newMode`.
+void ReplaceRegularFile(const std::string& path, const std::string& target, const struct stat* old,
+                        mode_t newMode, std::string_view bytes) {
+  const HeldEndingSignals ending;  // let through as the last thing, after a throw too
   std::string temp = TemporaryTemplate(target);
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -159,13 +227,15 @@ void ReplaceRegularFile(const std::string& path, const std::string& target, mode
   if (fd < 0) FailWith(path, errno);
   temp = name.data();
 
+  const mode_t mode = old != nullptr ? TakeOwner(fd, *old) : newMode;
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) {
     const HeldWriteSignals held;
-    error = WriteAll(fd, bytes);
+    error = WriteTemporary(fd, bytes, ending);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ending.Pending()) error = EINTR;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
@@ -225,7 +295,7 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) FailWith(path, errno);
-    ReplaceRegularFile(path, FollowLinks(path), 0666 & ~CurrentUmask(), bytes);
+    ReplaceRegularFile(path, FollowLinks(path), nullptr, 0666 & ~CurrentUmask(), bytes);
     return;
   }
   if (S_ISDIR(st.st_mode)) FailWith(path, EISDIR);
@@ -239,7 +309,7 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
     struct stat named {};
     if (::lstat(target.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
         named.st_ino == st.st_ino) {
-      ReplaceRegularFile(path, target, st.st_mode & 0777, bytes);
+      ReplaceRegularFile(path, target, &st, 0, bytes);
       return;
     }
     flags |= O_TRUNC;

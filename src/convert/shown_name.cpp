@@ -2,14 +2,22 @@
 
 #include <cstdio>
 
+#include "console/utf8.h"
+
 namespace glyphsmith::convert {
 
 namespace {
 
-void AppendEscaped(std::string& out, unsigned char byte) {
-  char text[5];
-  std::snprintf(text, sizeof text, "\\x%02x", byte);
-  out += text;
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  for (const char byte : bytes) {
+    char text[5];
+    std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned char>(byte));
+    out += text;
+  }
+}
+
+bool IsControl(char32_t codePoint) {
+  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
 }  // namespace
@@ -17,22 +25,25 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 std::string ShownName(std::string_view path, std::string_view standardName) {
   if (path == kStandardStreamName) return std::string(standardName);
   std::string shown;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    // The C1 controls in UTF-8 are C2 80 to C2 9F.
-    const bool c1 = byte == 0xC2 && i + 1 < path.size() &&
-                    static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(path[i + 1]) <= 0x9F;
-    if (byte < 0x20 || byte == 0x7F) {
-      AppendEscaped(shown, byte);
-    } else if (c1) {
-      AppendEscaped(shown, byte);
-      AppendEscaped(shown, static_cast<unsigned char>(path[++i]));
-    } else if (byte == '\\') {
+  while (!path.empty()) {
+    const console::Utf8 ch = console::DecodeUtf8(path);
+    if (ch.status != console::Utf8Status::kValid) {
+      // One byte at a time, so that a good character after it survives. A
+      // byte outside UTF-8 may still be a control to the terminal: 0x9B alone
+      // is CSI to one that takes 8-bit controls.
+      AppendEscaped(shown, path.substr(0, 1));
+      path.remove_prefix(1);
+      continue;
+    }
+    const std::string_view bytes = path.substr(0, ch.length);
+    if (IsControl(ch.codePoint)) {
+      AppendEscaped(shown, bytes);
+    } else if (ch.codePoint == '\\') {
       shown += "\\\\";
     } else {
-      shown += path[i];
+      shown += bytes;
     }
+    path.remove_prefix(ch.length);
   }
   return shown;
 }

@@ -42,8 +42,11 @@ class HostFile {
 
   // A missing file is created; an existing one ends up holding exactly what
   // was written (with kReplaceSafely, by being replaced at the close).
-  // `length` is how many bytes the command is going to write. A terminal is
-  // refused with kPathFileAccessError.
+  // `length` is how many bytes the command is going to write. A terminal, and
+  // a file this program already holds open (/dev/fd/N leads there), are
+  // refused with kPathFileAccessError. The name is opened as typed, links
+  // followed by the host, so that it is written only where the host would
+  // let it be opened for writing.
   virtual void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) = 0;
   // For ReadLine, from the start of the file. Only regular files open, so
   // reading never waits on a device or a pipe. A line is given up once
@@ -53,8 +56,8 @@ class HostFile {
   // For Length and ReadBytes (and Write): a missing name is created empty and
   // nothing is ever emptied. When read-write access is refused, write access
   // alone and then read access alone are tried; the use the file was not
-  // opened for then fails with kPathFileAccessError. A terminal is refused
-  // with kPathFileAccessError.
+  // opened for then fails with kPathFileAccessError. A terminal, and a file
+  // this program already holds open, are refused with kPathFileAccessError.
   virtual void OpenForRawAccess(std::string_view name) = 0;
 
   // Stores the bytes in order, untranslated. A failed write closes the file.

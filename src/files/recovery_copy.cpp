@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,18 +90,116 @@ bool WriteWhole(int fd, std::string_view bytes) {
   return true;
 }
 
+// Whether a file of `bytes` bytes may be written under the process's file
+// size limit; a copy that would be cut short is not begun.
+bool FitsSizeLimit(std::size_t bytes) {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+         bytes <= limit.rlim_cur;
+}
+
+// As ssh does with its folders: one that another user owns or may write into
+// lets that user read, swap or plant copies, so it is not used at all.
+bool FolderOfOursAlone(int dir) {
+  struct stat st {};
+  return fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Held for the length of the copy's writes: past the size limit, or on a
+// pipe, a write is to fail rather than end the program by a signal before it
+// has ended the way it meant to. A signal the writes raised is taken back
+// before the mask is restored; one already pending stays pending.
+class HeldWriteSignals {
+ public:
+  HeldWriteSignals() {
+    sigemptyset(&held_);
+    sigaddset(&held_, SIGXFSZ);
+    sigaddset(&held_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+    sigpending(&pendingBefore_);
+  }
+  ~HeldWriteSignals() {
+    sigset_t pendingAfter;
+    sigpending(&pendingAfter);
+    for (const int sig : {SIGXFSZ, SIGPIPE}) {
+      if (sigismember(&pendingAfter, sig) == 1 && sigismember(&pendingBefore_, sig) != 1) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        const timespec noWait{0, 0};
+        sigtimedwait(&one, nullptr, &noWait);
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  HeldWriteSignals(const HeldWriteSignals&) = delete;
+  HeldWriteSignals& operator=(const HeldWriteSignals&) = delete;
+
+ private:
+  sigset_t held_{};
+  sigset_t previous_{};
+  sigset_t pendingBefore_{};
+};
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now, for the error a full disk may give only at the close.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The temporary, once made, goes again on every way out but its rename into
+// place, an exception included: a piece of a copy is never left.
+class TemporaryFile {
+ public:
+  TemporaryFile(int dir, const std::string& name) : dir_(dir), name_(name) {}
+  ~TemporaryFile() {
+    if (!kept_) unlinkat(dir_, name_.c_str(), 0);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  bool RenameTo(const std::string& name) {
+    kept_ = renameat(dir_, name_.c_str(), dir_, name.c_str()) == 0;
+    return kept_;
+  }
+
+ private:
+  int dir_;
+  const std::string& name_;
+  bool kept_ = false;
+};
+
 // The copy just written is always one of those kept: with the clock set back
 // or the time zone changed, its name can read older than the others, and it
 // is the one picture that exists nowhere else.
-void RemoveOldCopies(const std::string& folder, const std::string& written) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
+void RemoveOldCopies(int folder, const std::string& written) {
+  const int listed = dup(folder);
+  if (listed < 0) return;
+  DIR* dir = fdopendir(listed);
+  if (dir == nullptr) {
+    close(listed);
+    return;
+  }
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name != written) names.emplace_back(entry->d_name);
   }
   for (const std::string& name : CopiesBeyondNewest(std::move(names), kRecoveryCopiesKept - 1))
-    unlinkat(dirfd(dir), name.c_str(), 0);
+    unlinkat(folder, name.c_str(), 0);
   closedir(dir);
 }
 
@@ -139,23 +240,30 @@ std::vector<std::string> CopiesBeyondNewest(std::vector<std::string> names, std:
 bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
                        const std::string& name) noexcept {
   try {
-    if (folder.empty() || folder.front() != '/' || !MakeFolders(folder)) return false;
-    const std::string path = folder + "/" + name;
+    if (folder.empty() || folder.front() != '/') return false;
+    // Everything that takes memory comes before anything is made, so that
+    // memory running out leaves nothing behind.
+    const std::string bytes = PictureFileBytes(canvas);
     // Hidden, and of no copy's form, so neither a listing nor the pruning
     // ever takes a half-written one for a copy.
-    const std::string temporary = folder + "/." + name + ".part";
-    unlink(temporary.c_str());
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode);
-    if (fd < 0) return false;
-    bool written = fchmod(fd, kCopyMode) == 0 && WriteWhole(fd, PictureFileBytes(canvas));
-    // A full disk may only show at the close.
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-      unlink(temporary.c_str());
-      return false;
+    const std::string temporary = "." + name + ".part";
+    if (!FitsSizeLimit(bytes.size()) || !MakeFolders(folder)) return false;
+    const ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || !FolderOfOursAlone(dir.get())) return false;
+    {
+      const HeldWriteSignals held;
+      unlinkat(dir.get(), temporary.c_str(), 0);
+      ScopedFd fd(openat(dir.get(), temporary.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode));
+      if (fd.get() < 0) return false;
+      TemporaryFile made(dir.get(), temporary);
+      // The umask may have taken bits away.
+      if (fchmod(fd.get(), kCopyMode) != 0 || !WriteWhole(fd.get(), bytes) || !fd.Close() ||
+          !made.RenameTo(name)) {
+        return false;
+      }
     }
-    RemoveOldCopies(folder, name);
+    RemoveOldCopies(dir.get(), name);
     return true;
   } catch (...) {
     return false;

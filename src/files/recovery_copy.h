@@ -39,9 +39,13 @@ std::vector<std::string> CopiesBeyondNewest(std::vector<std::string> names, std:
 // Writes the three layers as a picture file called `name` in `folder`,
 // creating the folder and its missing parents with mode 0700. The file is
 // written under a temporary name with mode 0600 and renamed, so a copy is
-// whole or absent; nothing is synced. Then the copies beyond the newest
-// kRecoveryCopiesKept are removed, the one just written always counted among
-// those kept. Returns whether the copy was written; never throws.
+// whole or absent; nothing is synced. No copy is begun that the file size
+// limit would cut short, and memory running out leaves nothing behind. A
+// folder that is not this user's alone, owned by another user or writable by
+// the group or others, is not used: no copy is written into it. Then
+// the copies beyond the newest kRecoveryCopiesKept are removed, the one just
+// written always counted among those kept. Returns whether the copy was
+// written; never throws, and never ends the program by SIGXFSZ or SIGPIPE.
 bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
                        const std::string& name) noexcept;
 

@@ -1,5 +1,6 @@
 #include "files/unix_host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -122,6 +123,45 @@ void RefuseTerminal(int fd) {
   }
 }
 
+// A file the program itself holds open: its terminal, its wake pipe, anything
+// else it keeps. Names such as /dev/fd/N and /proc/self/fd/N lead there, and
+// bytes written to them would come back as the program's own input or
+// signals, or fill a pipe that nothing but the program reads. `fd` is the
+// descriptor just opened, whose file `st` is; it is closed before a byte moves.
+void RefuseHeldFile(int fd, const struct stat& st) {
+  const auto sameFile = [&](int other) {
+    struct stat held {};
+    return other != fd && ::fstat(other, &held) == 0 && held.st_dev == st.st_dev &&
+           held.st_ino == st.st_ino;
+  };
+  bool held = false;
+  if (DIR* const listing = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+      char* end = nullptr;
+      const long other = std::strtol(entry->d_name, &end, 10);
+      if (end == entry->d_name || *end != '\0' || other == own) continue;
+      if (sameFile(static_cast<int>(other))) {
+        held = true;
+        break;
+      }
+    }
+    ::closedir(listing);
+  } else {
+    // No /proc: every descriptor the process may have is looked at.
+    rlimit limit{};
+    const rlim_t count = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? limit.rlim_cur
+                             : 1024;
+    for (rlim_t other = 0; other < count && !held; ++other)
+      held = sameFile(static_cast<int>(other));
+  }
+  if (held) {
+    ::close(fd);
+    Fail(FailureCode::kPathFileAccessError);
+  }
+}
+
 // Read-write access refused by permission, by the medium or by another
 // process's lease, as opposed to the name itself being wrong.
 bool AccessRefused(int error) {
@@ -194,6 +234,7 @@ HostCalls HostCalls::Real() {
   calls.reserveBlocks = [](int fd, off_t length) {
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
   };
+  calls.flush = [](int fd) { return ::fsync(fd) == 0 ? 0 : errno; };
   calls.rename = [](const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   };
@@ -219,6 +260,7 @@ void UnixHostFile::OpenInPlace(const std::string& path, std::int64_t length) {
   if (fd < 0) FailHost(errno, HostAction::kOpenOrCreate);
   const struct stat st = StatOpen(fd, HostAction::kOpenOrCreate);
   RefuseTerminal(fd);
+  RefuseHeldFile(fd, st);
   fd_ = fd;
   use_ = Use::kWrite;
   mayRead_ = false;
@@ -273,12 +315,19 @@ bool UnixHostFile::OpenReplacement(const std::string& path) {
   if (::listxattr(target.c_str(), nullptr, 0) != 0) return false;
   const std::string directory = ParentOf(target);
   if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
-  // The file is opened for writing as in place, but not emptied, so that what
-  // would refuse that (a file that may only be read, a program running, a
-  // lease held by another process) refuses this with the same code.
-  const int probe = OpenWithoutWaiting(target, O_WRONLY);
+  // The name as typed is opened for writing as in place, but not emptied, so
+  // that what would refuse that (a file that may only be read, a program
+  // running, a lease held by another process, a link the kernel will not
+  // follow for this user) refuses this with the same code. The link is the
+  // kernel's to follow: resolving it above does not ask whether it may be.
+  const int probe = OpenWithoutWaiting(path, O_WRONLY);
   if (probe < 0) FailHost(errno, HostAction::kOpenOrCreate);
+  const struct stat opened = StatOpen(probe, HostAction::kOpenOrCreate);
+  RefuseHeldFile(probe, opened);
   ::close(probe);
+  // A link changed since it was resolved: the file the kernel opens is the one
+  // written, in place.
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return false;
 
   // Everything that allocates comes before the file exists, so that from here
   // on Abandon is all it takes to leave no trace.
@@ -353,6 +402,7 @@ void UnixHostFile::OpenForRawAccess(std::string_view name) {
       Fail(FailureCode::kPathFileAccessError);
     }
     RefuseTerminal(fd);
+    RefuseHeldFile(fd, st);
     // A device or FIFO stays non-blocking, so reading it takes what is there.
     if (S_ISREG(st.st_mode)) ClearNonBlocking(fd);
     fd_ = fd;
@@ -510,8 +560,13 @@ void UnixHostFile::CloseFile() {
     error = errno;
   }
   // Flushed here so that a medium that fills up late, or a file system that
-  // writes back only now, is reported by the close.
-  if (mayWrite_ && regular_ && ::fsync(fd_) != 0 && errno != EINVAL && error == 0) error = errno;
+  // writes back only now, is reported by the close; and before the rename, so
+  // that a crash cannot leave the name on a replacement whose bytes never
+  // reached the disk.
+  if (mayWrite_ && regular_) {
+    const int flushError = calls_.flush(fd_);
+    if (flushError != EINVAL && error == 0) error = flushError;
+  }
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
   if (!replacementPath_.empty() && error == 0) {

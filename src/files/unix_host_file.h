@@ -16,12 +16,14 @@
 namespace glyphsmith {
 
 // The few host calls whose failures cannot be brought about on demand on a
-// real file system (a file system that reserves no blocks, a refused rename),
-// and the clock that a stalled write is timed on. Each call gives 0 or an
-// errno value.
+// real file system (a file system that reserves no blocks, a refused rename,
+// a write-back that fails), and the clock that a stalled write is timed on.
+// Each call gives 0 or an errno value.
 struct HostCalls {
   // fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length).
   std::function<int(int fd, off_t length)> reserveBlocks;
+  // fsync(fd).
+  std::function<int(int fd)> flush;
   std::function<int(const std::string& from, const std::string& to)> rename;
   std::function<std::chrono::steady_clock::time_point()> now;
 

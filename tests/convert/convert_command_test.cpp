@@ -105,6 +105,14 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
            {{"show", "--\x1b]0;x\x07", picture}, "unknown option --\\x1b]0;x\\x07\n"},
            {{"show", "--color=\x1b[5m", picture}, "--color: '\\x1b[5m' is not"},
            {{"to-png", "--scale=\xc2\x9b", picture, out}, "--scale: '\\xc2\\x9b' is not"},
+           {{"\x9b"
+             "2Jpaint"},
+            "unknown command '\\x9b2Jpaint'\n"},
+           {{"to-png",
+             "--scale=\x9b"
+             "5m",
+             picture, out},
+            "--scale: '\\x9b5m' is not"},
        }) {
     const Result result = Convert(c.args);
     std::string what;
@@ -135,6 +143,11 @@ TEST_F(ConvertCommandTest, InputsThatCannotBeRead) {
            {{"from-ans", Path("sub"), Path("o.gsp")}, Path("sub") + ": Is a directory\n"},
            {{"show", Path("\x1b]0;owned\x07")},
             Path("\\x1b]0;owned\\x07") + ": No such file or directory\n"},
+           {{"from-bin",
+             Path("\x9b"
+                  "2J"),
+             Path("o.gsp")},
+            Path("\\x9b2J") + ": No such file or directory\n"},
        }) {
     const Result result = Convert(c.args);
     EXPECT_EQ(result.status, kStatusFailed) << c.args[1];
@@ -206,6 +219,37 @@ TEST_F(ConvertCommandTest, AWriteThatFailsLeavesNoPartialOutput) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Slurp(Path("stdout")), "before");
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "old.png", "stdout"}));
+}
+
+// Every writer makes a new output as any new file is made: 0666 less the
+// umask, which it leaves as it found it.
+TEST_F(ConvertCommandTest, NewOutputsAreMadeUnderTheUmask) {
+  const std::string picture = SavePicture("p.gsp", PictureWith({{1, 1, 'A', 0x1F}}));
+  for (const auto& [command, art] : std::vector<std::pair<std::string, std::string>>{
+           {"to-ans", "art.ans"}, {"to-bin", "art.bin"}, {"to-xbin", "art.xb"}}) {
+    ASSERT_EQ(Convert({command, picture, Path(art)}).status, kStatusDone) << art;
+  }
+  const std::vector<std::pair<std::string, std::string>> writers = {
+      {"to-ans", picture},           {"to-png", picture},           {"to-bin", picture},
+      {"to-xbin", picture},          {"to-html", picture},          {"from-ans", Path("art.ans")},
+      {"from-bin", Path("art.bin")}, {"from-xbin", Path("art.xb")},
+  };
+  for (const mode_t mask : {0000u, 0002u, 0022u, 0277u}) {
+    for (const auto& [command, input] : writers) {
+      const std::string output = Path("new-" + command);
+      const mode_t before = ::umask(mask);
+      const Result result = Convert({command, input, output});
+      const mode_t after = ::umask(before);
+      std::ostringstream what;
+      what << command << " under umask 0" << std::oct << mask;
+      EXPECT_EQ(result.status, kStatusDone) << what.str() << ": " << result.err;
+      EXPECT_EQ(after, mask) << what.str();
+      struct stat st {};
+      ASSERT_EQ(::stat(output.c_str(), &st), 0) << what.str();
+      EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << what.str();
+      fs::remove(output);
+    }
+  }
 }
 
 // A pipe whose reader went away is an error to report, not a signal to die of.

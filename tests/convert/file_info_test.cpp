@@ -20,9 +20,16 @@ std::string Picture() {
   return PictureFileBytes(LayersFromCells(BlankPicture()));
 }
 
+// A saved picture whose first cell has the colours given, stored as codes
+// the way the editor stores them; a colour may be out of its range.
+std::string PictureColoured(int foreground, int background) {
+  std::string file = Picture();
+  file[1920 + 2] = static_cast<char>(kColourCodeBase + foreground);
+  file[2 * (1920 + 2)] = static_cast<char>(kColourCodeBase + background);
+  return file;
+}
+
 TEST(FileInfoTest, KindAndSize) {
-  std::string offShape = Picture();
-  offShape[1920 + 2] = 'a';  // a foreground code below 100
   const std::string xbinHeader = "XBIN\x1a\x64\x00\x20\x00\x10\x00"s;
   struct Case {
     std::string name;
@@ -46,8 +53,16 @@ TEST(FileInfoTest, KindAndSize) {
            {"picture.ans", Picture(), FileKind::kPicture, KnownBy::kShape, 80, 24},
            {"old.ANS", "\x1b[2;3Hx", FileKind::kAnsiArt, KnownBy::kExtension, 80, 2},
            {"dir.x/art.bin", std::string(800, 'b'), FileKind::kBin, KnownBy::kExtension, 80, 5},
-           {"notes.txt", offShape, FileKind::kUnknown, KnownBy::kNothing, std::nullopt,
+           // The editor saves foregrounds 0-31 and backgrounds 0-7, and nothing else.
+           {"top.txt", PictureColoured(31, 7), FileKind::kPicture, KnownBy::kShape, 80, 24},
+           {"below.txt", PictureColoured(-3, 0), FileKind::kUnknown, KnownBy::kNothing,
+            std::nullopt, std::nullopt},
+           {"fore.txt", PictureColoured(32, 0), FileKind::kUnknown, KnownBy::kNothing, std::nullopt,
             std::nullopt},
+           {"bright.txt", PictureColoured(0, 8), FileKind::kUnknown, KnownBy::kNothing,
+            std::nullopt, std::nullopt},
+           {"brightest.txt", PictureColoured(0, 15), FileKind::kUnknown, KnownBy::kNothing,
+            std::nullopt, std::nullopt},
            {".bin", "", FileKind::kUnknown, KnownBy::kNothing, std::nullopt, std::nullopt},
        }) {
     const FileInfo info = DescribeFile(c.name, c.file);
@@ -107,6 +122,15 @@ TEST(FileInfoTest, TextShowsEveryField) {
             "Kind:            unknown\n"
             "Bytes:           5\n"
             "SAUCE:           none\n");
+}
+
+// A DataType is named only where the SAUCE list names it.
+TEST(FileInfoTest, DataTypesPastTheNamedOnesAreNumbersOnly) {
+  for (const auto& [type, shown] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {0, "0 (None)"}, {8, "8 (Executable)"}, {9, "9"}, {255, "255"}}) {
+    const std::string text = FileInfoText(DescribeFile("x", SauceTail({.dataType = type})));
+    EXPECT_NE(text.find("\nSAUCE DataType:  " + shown + "\n"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "convert/output_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +46,56 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
     return failure.what();
   }
   return "";
+}
+
+// The exit status of a child that may not be traced here.
+constexpr int kUntraceable = 100;
+
+// The wait status of a child that writes `bytes` to `name` in `dir` and is
+// sent `sig` as it starts writing the temporary beside it (".name.XXXXXX"),
+// or -1. The child runs traced, so that the signal comes at that moment.
+int WaitOfWriteSignalled(const std::string& dir, const std::string& name, const std::string& bytes,
+                         int sig, bool ignored) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::signal(sig, ignored ? SIG_IGN : SIG_DFL);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kUntraceable);
+    ::raise(SIGSTOP);
+    ::_exit(WriteFailure(dir + "/" + name, bytes).empty() ? 0 : 101);
+  }
+  const std::string temporary = dir + "/." + name + ".";
+  int wait = 0;
+  if (::waitpid(pid, &wait, 0) != pid) return -1;
+  if (!WIFSTOPPED(wait)) return wait;
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool sent = false;
+  int deliver = 0;  // the first stop's SIGSTOP is not passed on
+  while (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) == 0) {
+    deliver = 0;
+    if (::waitpid(pid, &wait, 0) != pid) break;
+    if (WIFEXITED(wait) || WIFSIGNALED(wait)) return wait;
+    if (WSTOPSIG(wait) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(wait);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (sent || ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) {
+      continue;
+    }
+    const std::string link =
+        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(info.entry.args[0]);
+    char target[4096] = {};
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string_view(target).starts_with(temporary)) {
+      ::kill(pid, sig);
+      sent = true;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &wait, 0);
+  return -1;
 }
 
 class OutputFileTest : public ScratchFolderTest {};
@@ -202,6 +255,98 @@ TEST_F(OutputFileTest, ATerminalIsRefused) {
   EXPECT_TRUE(S_ISLNK(ModeOf(Path("to-terminal"))));
   ::close(slave);
   ::close(master);
+}
+
+// Root converting someone's file, or a link to it, leaves the file theirs.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  Put(Path("theirs"), "old");
+  ASSERT_EQ(::chown(Path("theirs").c_str(), 65534, 65534), 0);
+  ::chmod(Path("theirs").c_str(), 0640);
+  fs::create_directory(Path("sub"));
+  Put(Path("sub/other"), "old");
+  ASSERT_EQ(::chown(Path("sub/other").c_str(), 1234, 5678), 0);
+  ::chmod(Path("sub/other").c_str(), 0604);
+  fs::create_symlink("sub/other", Path("link"));
+  struct Case {
+    std::string name;
+    std::string file;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"theirs", "theirs", 65534, 65534, 0640},
+           {"link", "sub/other", 1234, 5678, 0604},
+       }) {
+    EXPECT_EQ(WriteFailure(Path(c.name), "new"), "") << c.name;
+    EXPECT_EQ(Slurp(Path(c.file)), "new") << c.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path(c.file).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_uid, c.uid) << c.name;
+    EXPECT_EQ(st.st_gid, c.gid) << c.name;
+    EXPECT_EQ(st.st_mode, S_IFREG | c.mode) << c.name;
+  }
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("link"))));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"theirs", "sub", "link"}));
+}
+
+// A user not in the file's group cannot give the new file that group; the
+// group it gets instead may do only what others could, here nothing.
+TEST_F(OutputFileTest, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the case is set up by root, for nobody";
+  Put(Path("mine"), "old");
+  ASSERT_EQ(::chown(Path("mine").c_str(), 65534, 0), 0);
+  ::chmod(Path("mine").c_str(), 0660);
+  ::chmod(dir_.c_str(), 0777);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(WriteFailure(Path("mine"), "new").empty() ? 0 : 101);
+  }
+  int wait = 0;
+  ASSERT_EQ(::waitpid(pid, &wait, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 0);
+  EXPECT_EQ(Slurp(Path("mine")), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("mine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode, S_IFREG | 0600);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"mine"}));
+}
+
+// A signal that ends the program while it writes a replacement takes the
+// temporary with it, leaves the old file as it was and ends the process as
+// it would have; one ignored (under nohup) lets the write finish.
+TEST_F(OutputFileTest, AnEndingSignalWhileWritingLeavesNoTemporary) {
+  const std::string bytes(3 << 20, 'n');  // more than one piece
+  struct Case {
+    int sig;
+    bool ignored;
+  };
+  for (const Case& c :
+       std::vector<Case>{{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGHUP, true}}) {
+    Put(Path("old"), "old");
+    // As the kernel names the temporary it is written to.
+    const std::string dir = fs::canonical(dir_).string();
+    const int wait = WaitOfWriteSignalled(dir, "old", bytes, c.sig, c.ignored);
+    const std::string what = std::string(::strsignal(c.sig)) + (c.ignored ? ", ignored" : "");
+    ASSERT_NE(wait, -1) << what;
+    if (WIFEXITED(wait) && WEXITSTATUS(wait) == kUntraceable) {
+      GTEST_SKIP() << "this host does not let a test trace its child";
+    }
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << what;
+      EXPECT_TRUE(Slurp(Path("old")) == bytes) << what;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == c.sig) << what << ": " << wait;
+      EXPECT_TRUE(Slurp(Path("old")) == "old") << what << ": the old file was replaced";
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"old"})) << what;
+  }
 }
 
 // As the shell's `>` refuses it; root may write anything, so the case runs

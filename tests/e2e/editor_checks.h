@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ inline ::testing::AssertionResult EditorStartedWithoutAltScreen(PtySession& sess
     return ::testing::AssertionFailure() << "the editor did not start:\n" << session.ScreenDump();
   }
   return ::testing::AssertionSuccess();
+}
+
+// The state letter of /proc/<pid>/stat: 'S' while asleep in a wait, 'R'
+// while running or waiting for a processor, 'T' while stopped.
+inline char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 inline void QuitWithEsc(PtySession& session) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -327,6 +329,97 @@ TEST_F(FilesE2eTest, ErrorBarsOfARealFailureAndEscQuittingWithTheCode) {
   EXPECT_EQ(session.RowText(1), kEarlierRow1) << session.ScreenDump();
   EXPECT_EQ(session.RowText(3), "Glyphsmith encountered errors. Code: 76");
   EXPECT_EQ(session.CursorPos(), (ScreenPos{5, 1})) << "after the empty line";
+}
+
+// A link another user planted in a sticky folder that everyone may write to,
+// where the kernel follows it for nobody but that user
+// (fs.protected_symlinks): a save through it is refused as the shell's `>`
+// is, with the bars of a refused open, and the file it names stays byte for
+// byte.
+TEST_F(FilesE2eTest, ASaveThroughALinkTheKernelWillNotFollowEndsInABar) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to be made";
+  std::ifstream knob("/proc/sys/fs/protected_symlinks");
+  int on = 0;
+  if (!(knob >> on) || on < 1) GTEST_SKIP() << "fs.protected_symlinks is off here";
+  fs::create_directory(dir_ / "shared");
+  ASSERT_EQ(::chmod((dir_ / "shared").c_str(), 01777), 0);
+  const std::string old = "root's own file\n";
+  WriteFile("mine", old);
+  fs::create_symlink(dir_ / "mine", dir_ / "shared" / "planted");
+  ASSERT_EQ(::lchown((dir_ / "shared" / "planted").c_str(), 65534, 65534), 0);
+
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  const std::string screen = session.Snapshot();
+  session.SendKeys({"s", "shared/planted", Key::kEnter});
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while creating file."))
+      << session.ScreenDump();
+  session.Send(Key::kEnter);
+  ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while writing to file."))
+      << session.ScreenDump();
+  session.SendKeys({Key::kEnter, Key::kEnter, Key::kEnter});
+  ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == screen; }))
+      << session.ScreenDump();
+  QuitWithEsc(session);
+  EXPECT_EQ(FileText("mine"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2)
+      << "a file was left beside the one named";
+}
+
+// The descriptors the program holds, by number.
+std::vector<int> HeldDescriptors(pid_t pid) {
+  std::vector<int> held;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    held.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return held;
+}
+
+// Every descriptor the program holds, named as a file: its terminal, its wake
+// pipe and whatever else it keeps. A save through /dev/fd/N and an export
+// through /proc/self/fd/N each end in the bars of a refused open, and
+// afterwards the program sleeps in its wait for a key and answers the next.
+TEST_F(FilesE2eTest, TheProgramsOwnDescriptorsAreRefusedAsFiles) {
+  PtySession session(InDir());
+  ASSERT_TRUE(EditorStarted(session));
+  const std::vector<int> held = HeldDescriptors(session.pid());
+  ASSERT_GE(held.size(), 5u) << "the terminal on 0 to 2 and the two ends of the wake pipe";
+  const std::string screen = session.Snapshot();
+  struct Command {
+    const char* key;
+    const char* folder;
+    int writes;
+  };
+  for (const int fd : held) {
+    for (const Command& command :
+         {Command{"s", "/dev/fd/", 3}, Command{"x", "/proc/self/fd/", 1}}) {
+      const std::string name = command.folder + std::to_string(fd);
+      SCOPED_TRACE(std::string(command.key) + " " + name);
+      session.SendKeys({command.key, name, Key::kEnter});
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while creating file."))
+          << session.ScreenDump();
+      session.Send(Key::kEnter);
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while writing to file."))
+          << session.ScreenDump();
+      for (int i = 0; i < command.writes; ++i)
+        session.Send(Key::kEnter);
+      ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Snapshot() == screen; }))
+          << session.ScreenDump();
+    }
+  }
+  // A program spinning on a wake that never clears is always running or
+  // waiting for a processor, however loaded the machine.
+  int asleep = 0;
+  EXPECT_TRUE(session.WaitFor([&](const PtySession& s) {
+    asleep = ProcessState(s.pid()) == 'S' ? asleep + 1 : 0;
+    return asleep >= 25;
+  })) << "the program does not sleep, state "
+      << ProcessState(session.pid());
+  session.Send("r");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return s.Cell(1, 1).glyph == "\u2588"; }))
+      << session.ScreenDump();
+  QuitWithEsc(session);
 }
 
 // A picture file with a colour no screen has: its cell brings one bar as it

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
 
 namespace glyphsmith::e2e {
@@ -15,15 +15,6 @@ namespace {
 
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
-
-// The state letter of /proc/<pid>/stat: 'T' while stopped.
-char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
 
 bool PasteModeOn(const PtySession& s) {
   const std::string& out = s.Transcript();
@@ -55,7 +46,7 @@ TEST(JobControlE2eTest, AStopGivesTheTerminalBackAndAResumeTakesItAgain) {
       << "not stopped";
   EXPECT_EQ(session.RowText(1), "$ glyphsmith") << session.ScreenDump();
 
-  session.Kill(SIGCONT);
+  session.Resume();
   ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
     return s.AltScreen() && s.KeyboardRaw() && PasteModeOn(s) && s.Cell(1, 1).glyph == "\u2591" &&
            s.Text(25, 1, 15) == "Glyphsmith v1.0";
@@ -67,6 +58,38 @@ TEST(JobControlE2eTest, AStopGivesTheTerminalBackAndAResumeTakesItAgain) {
   EXPECT_TRUE(status->ExitedWith(0)) << *status;
   EXPECT_TRUE(session.ModesAsFound());
   EXPECT_TRUE(session.NoProcessLeft());
+}
+
+bool ScreenShows(const PtySession& s, std::string_view text) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    if (s.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// While the editor is stopped the shell is in front, so the SIGWINCH of a
+// window resized meanwhile goes to the shell alone: the editor has to find
+// the new size at its resume. Made too small for the picture, the window
+// then shows the notice instead.
+TEST(JobControlE2eTest, AResizeWhileStoppedIsSeenAtTheResume) {
+  PtyOptions options;
+  options.asJob = true;
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText(25, 1, "Glyphsmith v1.0", kStartTimeout)) << session.ScreenDump();
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return ProcessState(s.pid()) == 'T' && s.LeaderInForeground();
+  })) << "not stopped with the shell in front";
+  session.Resize(20, 60);
+  session.Resume();
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.AltScreen() && ScreenShows(s, "60 x 20");
+  })) << session.ScreenDump();
+  EXPECT_FALSE(ScreenShows(session, "Glyphsmith v1.0")) << session.ScreenDump();
+  session.Send("\x1b");
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.ScreenDump();
+  EXPECT_TRUE(status->ExitedWith(0)) << *status;
 }
 
 }  // namespace

@@ -281,6 +281,10 @@ void PtySession::Start(const PtyOptions& options) {
     // The signals whose default action dumps core leave no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (::setrlimit(static_cast<decltype(RLIMIT_AS)>(resource), &limit) != 0) ::_exit(123);
+    }
     if (options.runAsUser) {
       const uid_t user = *options.runAsUser;
       if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
@@ -305,10 +309,30 @@ void PtySession::Start(const PtyOptions& options) {
       }
       if (job < 0) ::_exit(125);
       ::setpgid(job, job);
+      // The leader runs in the background while the job has the terminal, so
+      // its own tcsetpgrp calls would stop it by SIGTTOU. SIGUSR1 is the
+      // test's `fg`, taken with sigwait.
+      sigset_t held;
+      ::sigemptyset(&held);
+      ::sigaddset(&held, SIGTTOU);
+      ::sigaddset(&held, SIGUSR1);
+      ::sigprocmask(SIG_BLOCK, &held, nullptr);
+      sigset_t resume;
+      ::sigemptyset(&resume);
+      ::sigaddset(&resume, SIGUSR1);
       ::tcsetpgrp(STDIN_FILENO, job);
       int status = 0;
-      while (::waitpid(job, &status, 0) < 0) {
-        if (errno != EINTR) ::_exit(125);
+      for (;;) {
+        if (::waitpid(job, &status, WUNTRACED) < 0) {
+          if (errno == EINTR) continue;
+          ::_exit(125);
+        }
+        if (!WIFSTOPPED(status)) break;
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        int sig = 0;
+        ::sigwait(&resume, &sig);
+        ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
       }
       if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
       // Ended by a signal: the leader ends by the same one.
@@ -544,6 +568,15 @@ bool PtySession::ModesAsFound() const {
 void PtySession::Kill(int sig) {
   if (exitStatus_) throw std::logic_error("PtySession::Kill after the program was reaped");
   ::kill(programPid_, sig);
+}
+
+bool PtySession::LeaderInForeground() const {
+  return master_ >= 0 && programPid_ != pid_ && ::tcgetpgrp(master_) == pid_;
+}
+
+void PtySession::Resume() {
+  if (programPid_ == pid_) throw std::logic_error("PtySession::Resume without asJob");
+  ::kill(pid_, SIGUSR1);
 }
 
 void PtySession::HangUp() {

@@ -4,12 +4,14 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A program running in a pseudo-terminal whose output is read through a real
@@ -138,11 +140,16 @@ struct PtyOptions {
   // Runs the program as this user (and group of the same number), for cases
   // that need permission bits to count while the tests run as root.
   std::optional<uid_t> runAsUser;
+  // Resource limits the program starts under, soft and hard alike, as
+  // `ulimit` sets them in a shell: {RLIMIT_FSIZE, bytes}, {RLIMIT_AS, bytes}.
+  std::vector<std::pair<int, std::uint64_t>> limits;
   // The program's working directory; empty for the test's own.
   std::string workDir;
   // Runs the program as a job of a session leader that stays alive, as a
   // shell with job control would: its process group is then not orphaned, so
-  // the kernel really stops it on SIGTSTP. The leader ends as the program did.
+  // the kernel really stops it on SIGTSTP. Like a shell, the leader takes the
+  // terminal's foreground while the job is stopped, and gives it back with a
+  // SIGCONT on Resume. The leader ends as the program did.
   bool asJob = false;
 };
 
@@ -225,6 +232,12 @@ class PtySession {
 
   // Delivers `sig` to the program.
   void Kill(int sig);
+  // Under asJob: whether the leader has taken the terminal's foreground, as a
+  // shell does once its job has stopped.
+  bool LeaderInForeground() const;
+  // Under asJob, the shell's `fg`: the leader gives the job the foreground
+  // again, then continues it.
+  void Resume();
   // Closes the terminal's master side: the program sees a hang-up. The screen
   // stays as it was last read.
   void HangUp();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,21 +322,28 @@ TEST_F(RecoveryE2eTest, TheTwentyFirstCopyRemovesTheOldest) {
 // Where no copy can be written, none is, and the program ends as it would
 // have: same status, same screen.
 TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
+  constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_exec;
   struct Case {
     const char* name;
-    bool readOnlyFolder;
+    fs::perms folderMode;
     std::vector<std::string> env;
     int signal;  // 0: Esc
   };
   const Case cases[] = {
-      {"a read-only folder, Esc", true, {}, 0},
-      {"a read-only folder, SIGTERM", true, {}, SIGTERM},
-      {"no home at all, Esc", false, {"HOME=", "XDG_STATE_HOME="}, 0},
+      {"a read-only folder, Esc", kReadOnly, {}, 0},
+      {"a read-only folder, SIGTERM", kReadOnly, {}, SIGTERM},
+      // Like ssh, the program takes a folder others may write into for one
+      // that is not its own.
+      {"a folder the group may write into, Esc",
+       fs::perms::owner_all | fs::perms::group_all,
+       {},
+       0},
+      {"no home at all, Esc", fs::perms::owner_all, {"HOME=", "XDG_STATE_HOME="}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
     fs::create_directories(Folder());
-    fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec);
     PtyOptions options = AtHome();
     options.extraEnv = c.env;
     if (::geteuid() == 0) {
@@ -344,7 +352,7 @@ TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
       ASSERT_EQ(::chown(home_.c_str(), kNobody, kNobody), 0);
       options.runAsUser = kNobody;
     }
-    if (!c.readOnlyFolder) fs::permissions(Folder(), fs::perms::owner_all);
+    fs::permissions(Folder(), c.folderMode);
     PtySession session(options);
     ASSERT_TRUE(EditorStarted(session));
     ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
@@ -360,6 +368,132 @@ TEST_F(RecoveryE2eTest, NoPlaceForACopyChangesNothingAboutTheEnd) {
     EXPECT_EQ(session.RowText(3), "") << session.ScreenDump();
     EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
     EXPECT_EQ(Entries(home_), std::vector<std::string>{"state"});
+  }
+}
+
+// Under `ulimit -f 4` no picture file fits, so no copy is begun: every way
+// out ends as it would without one, by its own status or signal, and leaves
+// no piece of a copy behind.
+TEST_F(RecoveryE2eTest, UnderAFileSizeLimitEveryWayOutKeepsItsEnd) {
+  struct Case {
+    const char* name;
+    std::function<void(PtySession&)> end;
+    std::function<bool(const ExitStatus&)> expected;
+    const char* leftBehind;
+  };
+  const Case cases[] = {
+      {"Esc", [](PtySession& s) { s.Send(Key::kEsc); },
+       [](const ExitStatus& e) { return e.ExitedWith(0); }, ""},
+      {"Esc on the bar of a save the limit refused",
+       [](PtySession& s) {
+         s.Send("s");
+         ASSERT_TRUE(s.WaitForText(24, 2, "Save filename: ")) << s.ScreenDump();
+         s.Send(s.home() + "/picture.gsm\r");
+         ASSERT_TRUE(s.WaitForText(24, 2, "An error occured while")) << s.ScreenDump();
+         s.Send(Key::kEsc);
+       },
+       [](const ExitStatus& e) { return e.ExitedWith(61); },
+       "Glyphsmith encountered errors. Code: 61"},
+      {"SIGTERM", [](PtySession& s) { s.Kill(SIGTERM); },
+       [](const ExitStatus& e) { return e.KilledBy(SIGTERM); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
+    PtyOptions options = AtHome();
+    options.limits = {{RLIMIT_FSIZE, 4 * 1024}};
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
+    ASSERT_NO_FATAL_FAILURE(c.end(session));
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    EXPECT_TRUE(c.expected(*status)) << *status;
+    ExpectTerminalGivenBack(session, {kEarlierRow1, kEarlierRow2});
+    EXPECT_EQ(session.RowText(3), c.leftBehind) << session.ScreenDump();
+    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
+  }
+}
+
+// Takes each bar away in turn until the command has run to its end; returns
+// how many there were.
+int TakeAwayEveryBar(PtySession& session) {
+  int bars = 0;
+  for (;;) {
+    EXPECT_TRUE(session.WaitForScreenStable(Millis{1000}, Millis{20000}));
+    if (session.Text(24, 2, 22) != "An error occured while" || bars == 100) return bars;
+    ++bars;
+    // The next bar may look the same as this one, so that nothing shows
+    // changed; the pause lets the key be taken before the screen is judged.
+    session.Send(Key::kEnter);
+    session.PumpFor(Millis{200});
+  }
+}
+
+// Memory running out under `ulimit -v`: a load of three 12 MB lines gets
+// only part of the way, and the copy of what it left in the layers may not
+// fit in memory either. Whatever the copy comes to, no piece of it is left,
+// and every way out keeps its end. AddressSanitizer cannot run under such a
+// limit, so this is the program built without it.
+TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitEveryWayOutKeepsItsEnd) {
+  const fs::path large = home_ / "large.txt";
+  {
+    std::ofstream out(large, std::ios::binary);
+    const std::string line(12'000'000, 'A');
+    for (int n = 0; n < 3; ++n)
+      out << line << "\r\n";
+  }
+  struct Case {
+    const char* name;
+    bool onTheFirstBar;
+    int signal;  // 0: Esc
+  };
+  const Case cases[] = {
+      {"Esc once the load has ended", false, 0},
+      {"Esc on the load's first bar", true, 0},
+      {"SIGTERM once the load has ended", false, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
+    PtyOptions options = AtHome();
+    options.program = GLYPHSMITH_PLAIN_BINARY;
+    options.limits = {{RLIMIT_AS, 60000 * 1024}};
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForText(1, 1, "\u2591")) << session.ScreenDump();
+    session.Send("l");
+    ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
+    session.Send(large.string() + "\r");
+    if (c.onTheFirstBar) {
+      ASSERT_TRUE(session.WaitForText(24, 2, "An error occured while")) << session.ScreenDump();
+    } else {
+      ASSERT_GT(TakeAwayEveryBar(session), 0) << "the load did not run out of memory";
+      ASSERT_NE(session.Text(24, 2, 22), "An error occured while") << session.ScreenDump();
+    }
+    if (c.signal == 0) {
+      session.Send(Key::kEsc);
+    } else {
+      session.Kill(c.signal);
+    }
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.ScreenDump();
+    if (c.signal != 0) {
+      EXPECT_TRUE(status->KilledBy(c.signal)) << *status;
+    } else if (c.onTheFirstBar) {
+      // Ends with the code the report names, whichever memory code that is.
+      const std::string report = "Glyphsmith encountered errors. Code: ";
+      ASSERT_TRUE(session.RowText(3).starts_with(report)) << session.ScreenDump();
+      EXPECT_TRUE(status->ExitedWith(std::stoi(session.RowText(3).substr(report.size()))))
+          << *status << "\n"
+          << session.ScreenDump();
+    } else {
+      EXPECT_TRUE(status->ExitedWith(0)) << *status;
+    }
+    for (const std::string& name : Entries(Folder()))
+      EXPECT_TRUE(name.starts_with("recovered-") && name.ends_with(".gsm")) << name;
   }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -145,16 +147,23 @@ class RecoveryCopyWriteTest : public ::testing::Test {
 // The copy is the picture file a save would write, alone in folders made for
 // the user alone whatever the umask, and no temporary is left beside it.
 TEST_F(RecoveryCopyWriteTest, WritesThePictureFileInPrivateFolders) {
-  const fs::path folder = dir_ / "state" / "glyphsmith";
-  const mode_t umaskBefore = umask(0);
-  const bool written = WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm");
-  umask(umaskBefore);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"recovered-a.gsm"});
-  EXPECT_EQ(testing::FileContents(folder / "recovered-a.gsm"), PictureFile());
-  EXPECT_EQ(ModeOf(folder / "recovered-a.gsm"), 0600u);
-  EXPECT_EQ(ModeOf(folder), 0700u);
-  EXPECT_EQ(ModeOf(dir_ / "state"), 0700u);
+  constexpr mode_t kUmasks[] = {0, 002, 022, 0277};
+  for (const mode_t mask : kUmasks) {
+    char name[16];
+    std::snprintf(name, sizeof name, "umask-%04o", mask);
+    SCOPED_TRACE(name);
+    const fs::path state = dir_ / name / "state";
+    const fs::path folder = state / "glyphsmith";
+    const mode_t umaskBefore = umask(mask);
+    const bool written = WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm");
+    umask(umaskBefore);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"recovered-a.gsm"});
+    EXPECT_EQ(testing::FileContents(folder / "recovered-a.gsm"), PictureFile());
+    EXPECT_EQ(ModeOf(folder / "recovered-a.gsm"), 0600u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(state), 0700u);
+  }
 }
 
 // A folder that already holds copies keeps the newest twenty, the new one
@@ -220,6 +229,36 @@ TEST_F(RecoveryCopyWriteTest, AFolderThatCannotTakeTheCopyGetsNothing) {
   EXPECT_EQ(Entries(readOnly), std::vector<std::string>{});
 }
 
+// A folder that another user owns or may write into is not used, and is left
+// as it was; one that others may only read is.
+TEST_F(RecoveryCopyWriteTest, OnlyAFolderOfTheUsersAloneTakesTheCopy) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool anotherUsers;
+    bool used;
+  };
+  const Case cases[] = {
+      {"the user's alone", 0700, false, true},       {"readable by all", 0755, false, true},
+      {"writable by the group", 0770, false, false}, {"writable by others", 0703, false, false},
+      {"another user's", 0700, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    // Root is the other user here: the folder is handed to nobody.
+    if (c.anotherUsers && (geteuid() != 0 || chown(folder.c_str(), 65534, 65534) != 0)) {
+      GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    EXPECT_EQ(WriteRecoveryCopy(canvas_, folder.string(), "recovered-a.gsm"), c.used);
+    EXPECT_EQ(Entries(folder),
+              c.used ? std::vector<std::string>{"recovered-a.gsm"} : std::vector<std::string>{});
+    EXPECT_EQ(ModeOf(folder), c.mode);
+  }
+}
+
 // A disk that fills up under the write: a tmpfs of one page in a mount
 // namespace of the child's own (root only).
 TEST_F(RecoveryCopyWriteTest, AFullDiskLeavesNeitherCopyNorTemporary) {
@@ -237,6 +276,29 @@ TEST_F(RecoveryCopyWriteTest, AFullDiskLeavesNeitherCopyNorTemporary) {
   });
   if (outcome == kSkipped) GTEST_SKIP() << "a private tmpfs needs root and mount namespaces";
   EXPECT_EQ(outcome, 0);
+}
+
+// Under a file size limit a copy is written whole where it fits, exactly at
+// the limit included, and not begun where it would not: the process is not
+// killed by SIGXFSZ and nothing is left.
+TEST_F(RecoveryCopyWriteTest, AFileSizeLimitTooSmallForTheCopyLeavesNothing) {
+  for (const rlim_t limit : {rlim_t{5766}, rlim_t{5765}, rlim_t{4096}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const fs::path folder = dir_ / ("limit-" + std::to_string(limit));
+    const int outcome = InChild([&] {
+      const rlimit fileSize{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return kSkipped;
+      return WriteRecoveryCopy(canvas_, folder.string(), "c.gsm") ? 1 : 0;
+    });
+    ASSERT_NE(outcome, kSkipped);
+    const bool fits = limit >= 5766;
+    EXPECT_EQ(outcome, fits ? 1 : 0);
+    EXPECT_EQ(Entries(folder),
+              fits ? std::vector<std::string>{"c.gsm"} : std::vector<std::string>{});
+    if (fits) {
+      EXPECT_EQ(testing::FileContents(folder / "c.gsm"), PictureFile());
+    }
+  }
 }
 
 // At the end of the program: a copy only of a picture not kept, in the folder

@@ -457,6 +457,66 @@ TEST_F(UnixHostFileTest, LinkIsFollowedAndStaysALink) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"real", "link"}));
 }
 
+// The setting of /proc/sys/fs/`name`, or -1 where it cannot be read.
+int FsKnob(const std::string& name) {
+  std::ifstream in("/proc/sys/fs/" + name);
+  int value = -1;
+  return in >> value ? value : -1;
+}
+
+// In a sticky folder that everyone may write to, the kernel may refuse to
+// follow a link for anyone but its owner (fs.protected_symlinks), and to open
+// another user's file with O_CREAT (fs.protected_regular), root included, as
+// a shell's `>` finds. Every open for writing is refused there the same way
+// and the file behind stays byte for byte; a link the kernel does follow is
+// replaced as anywhere else.
+TEST_F(UnixHostFileTest, TheKernelDecidesWhatAFolderSharedWithOthersLetsBeWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root to be made";
+  const bool links = FsKnob("protected_symlinks") >= 1;
+  const bool files = FsKnob("protected_regular") >= 1;
+  if (!links && !files) {
+    GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular are both off here";
+  }
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_directory(dir_ / "home");
+  const std::string old = "root's picture";
+  Put(dir_ / "home" / "pic", old);
+  fs::create_symlink(dir_ / "home" / "pic", shared / "planted");
+  ASSERT_EQ(::lchown((shared / "planted").c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(dir_ / "home" / "pic", shared / "own");
+  Put(shared / "theirs", old);
+  ASSERT_EQ(::chown((shared / "theirs").c_str(), kNobody, kNobody), 0);
+  const ino_t pic = Inode(dir_ / "home" / "pic");
+
+  std::vector<std::pair<std::string, std::vector<Open>>> refused;
+  if (links)
+    refused.push_back({"planted", {Open::kWriteReplacing, Open::kWriteInPlace, Open::kRaw}});
+  if (files) refused.push_back({"theirs", {Open::kWriteReplacing, Open::kWriteInPlace}});
+  for (const auto& [name, opens] : refused) {
+    for (const Open how : opens) {
+      SCOPED_TRACE(name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, (shared / name).string()); }),
+                Code(FailureCode::kPathFileAccessError));
+      EXPECT_FALSE(file_.IsOpen());
+      EXPECT_EQ(CodeOf([&] { file_.Write("new"); }), Code(FailureCode::kBadFileNameOrNumber));
+    }
+  }
+  EXPECT_EQ(Slurp(dir_ / "home" / "pic"), old);
+  EXPECT_EQ(Inode(dir_ / "home" / "pic"), pic);
+  EXPECT_EQ(Slurp(shared / "theirs"), old);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"shared", "home"}));
+
+  file_.OpenForWriting((shared / "own").string(), WriteMode::kReplaceSafely, 3);
+  file_.Write("new");
+  file_.Close();
+  EXPECT_EQ(Slurp(dir_ / "home" / "pic"), "new");
+  EXPECT_NE(Inode(dir_ / "home" / "pic"), pic) << "root's own link is followed and replaced";
+  if (!links) GTEST_SKIP() << "fs.protected_symlinks is off here";
+  if (!files) GTEST_SKIP() << "fs.protected_regular is off here";
+}
+
 // Where a new file would not be the same file, the old one is written in
 // place: both names of a file with two see the new content.
 TEST_F(UnixHostFileTest, FilesANewFileCouldNotStandInForAreWrittenInPlace) {
@@ -866,6 +926,102 @@ TEST_F(UnixHostFileTest, RefusedReservationFailsTheFirstWrite) {
   }
 }
 
+// The room a file written in place gets at its open is blocks only, on the
+// real file system: the size is the old content's until the close, so a save
+// given up leaves the old length, not the new one padded with zeros. No room
+// at all is asked for an empty write.
+TEST_F(UnixHostFileTest, RoomReservedInPlaceLeavesTheSizeAlone) {
+  const std::string old(100, 'o');
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // nothing: a new name
+    std::int64_t length;
+    std::string written;
+    bool closed;  // otherwise given up
+    std::string after;
+  };
+  const Case cases[] = {
+      {"an old file, given up", old, 64 * 1024, "new", false, "new" + old.substr(3)},
+      {"a new name, given up", std::nullopt, 64 * 1024, "new", false, "new"},
+      {"an old file, saved", old, 64 * 1024, "new", true, "new"},
+      {"an empty layer over an old file", old, 0, "", true, ""},
+  };
+  bool reserved = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "pic");
+    if (c.before) Put(dir_ / "pic", *c.before);
+    const std::uintmax_t sizeBefore = c.before ? c.before->size() : 0;
+    file_.OpenForWriting(Name("pic"), WriteMode::kInPlace, c.length);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "pic").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(st.st_size), sizeBefore) << "grown at the open";
+    if (c.length > 0) reserved = reserved || st.st_blocks * 512 >= c.length;
+    EXPECT_EQ(CodeOf([&] { file_.Write(c.written); }), kNone);
+    if (c.closed) {
+      EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
+    } else {
+      file_.Abandon();
+    }
+    const std::string after = Slurp(dir_ / "pic");
+    EXPECT_TRUE(after == c.after) << "the file holds " << after.size() << " bytes, "
+                                  << std::count(after.begin(), after.end(), '\0') << " of them 0";
+  }
+  if (!reserved) GTEST_SKIP() << "this file system reserved no blocks, so none were seen";
+}
+
+// The bytes are forced to the disk while the file is still open and whole, and
+// before a replacement takes the old file's name, so that a crash never leaves
+// the name on a file whose bytes were not written; a flush that fails is the
+// close's failure and keeps the old file.
+TEST_F(UnixHostFileTest, TheFileIsFlushedBeforeItsCloseAndItsRename) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int flushError;
+    int closeCode;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"replaced", "pic", 0, kNone, "new pic"},
+      {"written in place", "twice", 0, kNone, "new pic"},
+      {"replaced, the flush failing", "pic", EIO, Code(FailureCode::kDeviceIoError), "old"},
+      {"replaced, the disk full at the flush", "pic", ENOSPC, Code(FailureCode::kDiskFull), "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(dir_ / "pic", "old");
+    fs::remove(dir_ / "twice");
+    fs::remove(dir_ / "other name");
+    Put(dir_ / "twice", "the old picture");
+    fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+    std::vector<std::string> seen;
+    HostCalls calls = HostCalls::Real();
+    const HostCalls real = HostCalls::Real();
+    calls.flush = [&](int fd) {
+      struct stat st {};
+      const bool open = ::fstat(fd, &st) == 0;
+      seen.push_back("flush " + std::string(open ? "open" : "closed") + " " +
+                     std::to_string(open ? st.st_size : -1) + " " + Slurp(dir_ / c.name));
+      return c.flushError != 0 ? c.flushError : real.flush(fd);
+    };
+    calls.rename = [&](const std::string& from, const std::string& to) {
+      seen.push_back("rename");
+      return real.rename(from, to);
+    };
+    UnixHostFile file(calls);
+    file.OpenForWriting(Name(c.name), WriteMode::kReplaceSafely, 7);
+    file.Write("new pic");
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), c.closeCode);
+    const bool inPlace = std::string(c.name) == "twice";
+    std::vector<std::string> want = {"flush open 7 " + std::string(inPlace ? "new pic" : "old")};
+    if (!inPlace && c.flushError == 0) want.push_back("rename");
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(Slurp(dir_ / c.name), c.after);
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"pic", "twice", "other name"}));
+}
+
 // A bind-mounted file cannot be renamed over: the finished replacement is
 // written into it in place, and the temporary is removed.
 TEST_F(UnixHostFileTest, ABindMountedFileIsWrittenInPlace) {
@@ -983,6 +1139,11 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
     }
     const std::string said = CheckInChild(
         [&] {
+          // The reader is this test's, another process than the writer's: a
+          // FIFO the writer itself holds open is refused. A writer that reads
+          // on the side opens its own end only once its open is through.
+          ::close(reader);
+          int drain = -1;
           HostCalls calls = HostCalls::Real();
           std::size_t taken = 0;
           if (c.fakeClock) {
@@ -992,7 +1153,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
               if (c.readsAsTheClockTicks && (now->time_since_epoch() / 1s) % 2 == 0) {
                 char buffer[65536];
                 ssize_t n = 0;
-                while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                while ((n = ::read(drain, buffer, sizeof buffer)) > 0)
                   taken += static_cast<std::size_t>(n);
               }
               return *now;
@@ -1002,6 +1163,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
           UnixHostFile file(calls);
           file.OpenForWriting(fifo.string(), WriteMode::kReplaceSafely,
                               static_cast<std::int64_t>(bytes.size()));
+          if (c.readsAsTheClockTicks) drain = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
           const auto start = std::chrono::steady_clock::now();
           const int code = CodeOf([&] { file.Write(bytes); });
           const auto took = std::chrono::steady_clock::now() - start;
@@ -1011,7 +1173,7 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
             if (c.readsAsTheClockTicks) {
               char buffer[65536];
               ssize_t n = 0;
-              while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+              while ((n = ::read(drain, buffer, sizeof buffer)) > 0)
                 taken += static_cast<std::size_t>(n);
               report.Expect(taken == bytes.size(), "not every byte arrived");
             }
@@ -1062,6 +1224,74 @@ TEST_F(UnixHostFileTest, TerminalsAreRefused) {
   EXPECT_EQ(errno, EAGAIN);
   ::close(held);
   ::close(master);
+}
+
+// A session leader with no controlling terminal takes the first terminal it
+// opens as its own, unless told not to; the program never does, whichever
+// open meets the terminal, or a job started under setsid would get the
+// user's keys and hang-ups of a terminal it merely named.
+TEST_F(UnixHostFileTest, ATerminalNamedAsAFileNeverBecomesTheControllingOne) {
+  for (const Open how : {Open::kRead, Open::kRaw, Open::kWriteInPlace, Open::kWriteReplacing}) {
+    SCOPED_TRACE("opened as " + std::to_string(static_cast<int>(how)));
+    const std::string said = CheckInChild([&] {
+      if (::setsid() < 0) return "skip: no new session: "s + std::strerror(errno);
+      const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return "skip: no pseudo-terminal: "s + std::strerror(errno);
+      }
+      Report report;
+      UnixHostFile file;
+      report.ExpectCode(CodeOf([&] { OpenFile(file, how, ::ptsname(master)); }),
+                        Code(FailureCode::kPathFileAccessError), "the open");
+      const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      report.Expect(controlling < 0, "the terminal became the controlling one");
+      return report.said();
+    });
+    if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "");
+  }
+}
+
+// What the program itself holds open, named as a file: a pipe through
+// /proc/self/fd/N or /dev/fd/N (either end), a file it keeps, by any of its
+// names. Each open that could write or take bytes is refused before a byte
+// moves; a load only reads a regular file, which takes nothing from anyone.
+TEST_F(UnixHostFileTest, FilesTheProgramHoldsAreRefused) {
+  int wake[2];
+  ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+  Put(dir_ / "kept", "old\r\n");
+  const int kept = ::open((dir_ / "kept").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  fs::create_symlink(dir_ / "kept", dir_ / "link");
+  const auto fd = [](const char* folder, int n) { return folder + std::to_string(n); };
+
+  for (const std::string& name :
+       {fd("/proc/self/fd/", wake[1]), fd("/dev/fd/", wake[1]), fd("/proc/self/fd/", wake[0]),
+        fd("/dev/fd/", kept), Name("kept"), Name("link")}) {
+    for (const Open how : {Open::kWriteReplacing, Open::kWriteInPlace, Open::kRaw}) {
+      SCOPED_TRACE(name + " opened as " + std::to_string(static_cast<int>(how)));
+      EXPECT_EQ(CodeOf([&] { OpenFile(file_, how, name); }),
+                Code(FailureCode::kPathFileAccessError));
+      EXPECT_FALSE(file_.IsOpen());
+    }
+  }
+  char got = 0;
+  EXPECT_EQ(::read(wake[0], &got, 1), -1) << "a byte reached the pipe";
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(Slurp(dir_ / "kept"), "old\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"kept", "link"}));
+  file_.OpenForReading(fd("/dev/fd/", kept));
+  EXPECT_EQ(file_.ReadLine(), "old");
+
+  // Let go of, they are files like any other.
+  file_.Close();
+  ::close(kept);
+  file_.OpenForWriting(Name("kept"), WriteMode::kReplaceSafely, 3);
+  file_.Write("new");
+  file_.Close();
+  EXPECT_EQ(Slurp(dir_ / "kept"), "new");
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 // A line with no end in sight is given up at the cap rather than read whole;
