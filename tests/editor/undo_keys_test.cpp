@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/paste_keys.h"
+#include "dialogs/help_screen.h"
 #include "editor/editor_fixture.h"
 #include "editor/editor_session.h"
 #include "editor/undo_commands.h"
@@ -255,7 +256,6 @@ TEST_F(UndoKeysTest, NothingToUndoOrRedoBeepsAndChangesNothing) {
   state().pen.typing = 1;
   const console::PageCells screen = Screen();
   const Canvas before = canvas();
-  const std::string label = state().activityLabel;
   int bells = Bells();
   for (const std::string& k : {kAltZ, kAltBackspace, kAltY}) {
     SCOPED_TRACE(::testing::PrintToString(k));
@@ -264,8 +264,32 @@ TEST_F(UndoKeysTest, NothingToUndoOrRedoBeepsAndChangesNothing) {
     EXPECT_TRUE(Screen() == screen) << "the screen changed";
     ExpectLayers(canvas(), before);
     EXPECT_EQ(Cursor(), (Position{8, 8}));
-    EXPECT_EQ(state().activityLabel, label);
     EXPECT_EQ(state().pen.typing, 1);
+  }
+}
+
+// A beeping undo key is still a key: it sets the colours, the label and the
+// mark as any key's dispatch does, so a dialog opened next comes back to the
+// cursor, not to the cell the key before it worked on.
+TEST_F(UndoKeysTest, NothingToUndoOrRedoStillMarksTheCursor) {
+  for (const std::string& k : {kAltY, kAltZ, kAltBackspace}) {
+    SCOPED_TRACE(::testing::PrintToString(k));
+    MoveTo(1, 1);
+    Key("a");
+    ASSERT_EQ(Cursor(), (Position{1, 2}));
+    editor_.history.Start(canvas());
+    state().activityLabel = "waiting for keypress";
+    console_.SetColors(14, 1);
+    const int bells = Bells();
+    Key(k);
+    EXPECT_EQ(Bells(), bells + 1);
+    EXPECT_EQ(state().activityLabel, "checking key input");
+    EXPECT_EQ(console_.screen().foreground(), state().pen.foreground);
+    EXPECT_EQ(console_.screen().background(), state().pen.background);
+    terminal_.Later({"x"});
+    ShowHelp(editor_);
+    EXPECT_EQ(Cursor(), (Position{1, 2}));
+    EXPECT_EQ(console_.PollKey(), "x") << "the key that closed the help";
   }
 }
 
