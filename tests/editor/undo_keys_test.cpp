@@ -309,6 +309,41 @@ TEST_F(UndoKeysTest, ANewChangeAfterAnUndoEndsWhatCouldBeRedone) {
   EXPECT_EQ(StoredGlyph(1, 2), ' ');
 }
 
+// A malformed picture of three long lines of unequal lengths, 9 MiB in all:
+// the load is too large a step to keep, so undo stops at it, and every stamp
+// drawn on it is a step of its own that goes back by itself.
+TEST_F(UndoKeysTest, StampsOnAPictureTooLargeToUndoAreEachUndone) {
+  constexpr std::size_t kLine = std::size_t{3} << 20;
+  host_.files["long"] = std::string(kLine, '#') + "\r" + std::string(kLine - 1, 'k') + "\r" +
+                        std::string(kLine - 2, 'd') + "\r";
+  Key("r");
+  Command("l", "long");
+  ASSERT_EQ(canvas().backCodes.size(), kLine - 2);
+  const Canvas loaded = canvas();
+  MoveTo(2, 78);
+  const int stamps = 5;
+  for (int k = 0; k < stamps; ++k)
+    Key("q");
+  for (int k = stamps - 1; k >= 0; --k) {
+    SCOPED_TRACE("undoing stamp " + std::to_string(k + 1));
+    const Position cell{static_cast<std::int16_t>(k < 3 ? 2 : 3),
+                        static_cast<std::int16_t>(k < 3 ? 78 + k : k - 2)};
+    ASSERT_EQ(StoredGlyph(cell.row, cell.col), 176);
+    Undo();
+    EXPECT_EQ(StoredGlyph(cell.row, cell.col), '#');
+    EXPECT_EQ(Cursor(), cell);
+  }
+  EXPECT_TRUE(canvas() == loaded);
+  const int bells = Bells();
+  Undo();
+  EXPECT_EQ(Bells(), bells + 1) << "the load, or the stamp before it, was undone";
+  EXPECT_TRUE(canvas() == loaded);
+  for (int k = 0; k < stamps; ++k)
+    Redo();
+  EXPECT_EQ(StoredGlyph(3, 2), 176);
+  EXPECT_EQ(canvas().foreCodes.size(), kLine - 1);
+}
+
 // The error bar of a failed save taken away with Alt+Z: the save goes on with
 // that key, which matches nothing there, and nothing is undone.
 TEST_F(UndoKeysTest, AnUndoKeyThatTakesAnErrorBarAwayUndoesNothing) {
