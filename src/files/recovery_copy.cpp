@@ -164,7 +164,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
 
 bool LeaveRecoveryCopy(const EditorState& state) noexcept {
   try {
-    if (state.canvas == state.keptCanvas) return false;
+    if (state.keptCanvas.Holds(state.canvas)) return false;
     const std::string folder = RecoveryFolder([](const char* name) { return std::getenv(name); });
     if (folder.empty()) return false;
     const std::time_t now = std::time(nullptr);
