@@ -57,8 +57,7 @@ void UndoHistory::Start(const Canvas& canvas) {
   steps_.clear();
   done_ = 0;
   bytes_ = 0;
-  wholePending_ = false;
-  wholeBefore_.reset();
+  ForgetNote();
   latestOpen_ = false;
   SwapLayers(heads_, heads);
   lengths_ = LengthsOf(canvas);
@@ -71,6 +70,8 @@ void UndoHistory::Start(const Canvas& canvas) {
 void UndoHistory::NoteWholePicture(const Canvas& canvas) {
   if (wholePending_) return;
   wholePending_ = true;
+  noted_ = KeptPicture();
+  noted_.Keep(canvas);
   if (LengthsOf(canvas) != lengths_ || CodesIn(canvas) > kMaxBytes) return;
   auto before = std::make_unique<Canvas>(canvas);
   for (std::string Canvas::*layer : kLayers)
@@ -78,11 +79,12 @@ void UndoHistory::NoteWholePicture(const Canvas& canvas) {
   wholeBefore_ = std::move(before);
 }
 
-bool UndoHistory::Changed(const Canvas& canvas) const {
-  // A whole picture that could not be kept is taken for a change: whether
-  // its layers beyond the first codes differ is not known.
-  if (wholePending_) return !wholeBefore_ || !(canvas == *wholeBefore_);
-  if (LengthsOf(canvas) != lengths_) return true;
+void UndoHistory::ForgetNote() noexcept {
+  wholePending_ = false;
+  wholeBefore_.reset();
+}
+
+bool UndoHistory::HeadsDiffer(const Canvas& canvas) const {
   for (std::string Canvas::*layer : kLayers) {
     const std::string& head = heads_.*layer;
     if (std::memcmp(head.data(), (canvas.*layer).data(), head.size()) != 0) return true;
@@ -119,13 +121,15 @@ std::vector<UndoHistory::CodeChange> UndoHistory::ChangedCodes(const Canvas& can
 // next key finds the same difference again.
 bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
   const bool goesOn = std::exchange(latestOpen_, false) && run == KeyRun::kGoesOn;
-  if (!Changed(canvas)) {
-    wholePending_ = false;
-    wholeBefore_.reset();
+  // A noted command that left the layers as they were (a prompt cancelled, a
+  // file that would not open) makes this an ordinary key: what it drew before
+  // the command is still its step.
+  if (wholePending_ && noted_.Holds(canvas)) ForgetNote();
+  const bool whole = wholePending_ || LengthsOf(canvas) != lengths_;
+  if (!whole && !HeadsDiffer(canvas)) {
     latestOpen_ = goesOn;
     return false;
   }
-  const bool whole = wholePending_ || LengthsOf(canvas) != lengths_;
   if (whole && (!wholeBefore_ || CodesIn(*wholeBefore_) + CodesIn(canvas) > kMaxBytes)) {
     Start(canvas);
     return true;
@@ -159,8 +163,7 @@ bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
     for (const CodeChange& change : taken.changes)
       (heads_.*kLayers[change.layer])[change.offset] = change.after;
   }
-  wholePending_ = false;
-  wholeBefore_.reset();
+  ForgetNote();
   DropOldest();
   latestOpen_ = run != KeyRun::kAlone;
   return true;

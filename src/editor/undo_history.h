@@ -91,7 +91,8 @@ class UndoHistory {
     std::size_t bytes = 0;
   };
 
-  bool Changed(const Canvas& canvas) const;
+  void ForgetNote() noexcept;
+  bool HeadsDiffer(const Canvas& canvas) const;
   std::vector<CodeChange> ChangedCodes(const Canvas& canvas) const;
   std::optional<int> Restore(Canvas& canvas, const Step& step, bool forward);
   void ReopenLatest() noexcept;
@@ -106,8 +107,10 @@ class UndoHistory {
   Canvas heads_;
   Lengths lengths_{};
   bool wholePending_ = false;
-  // The picture before the noted key, if it can be kept: within kMaxBytes,
-  // and with the layers' lengths that the history knows.
+  // The picture before the noted key: whether the key changed it at all, and
+  // all of it, if it can be kept (within kMaxBytes, and with the layers'
+  // lengths that the history knows).
+  KeptPicture noted_;
   std::unique_ptr<Canvas> wholeBefore_;
   // The latest step belongs to keys that the next one may go on with.
   bool latestOpen_ = false;

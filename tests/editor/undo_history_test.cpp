@@ -137,15 +137,26 @@ TEST(UndoHistoryTest, WholeLayerStepsComeBackExactly) {
   }
 }
 
+// A load of the picture already shown, or one cancelled at its prompt: no
+// step, and the steps before stay, also on a picture too large to keep whole.
 TEST(UndoHistoryTest, ANoteWithoutAChangeTakesNoStepAndIsForgotten) {
-  UndoHistory history;
-  Canvas canvas = Fresh();
-  history.Start(canvas);
-  history.NoteWholePicture(canvas);  // a load of the picture already shown
-  EXPECT_FALSE(history.TakeStep(canvas));
-  SetCell(canvas, 3, 'a', 'k', 'd');
-  ASSERT_TRUE(history.TakeStep(canvas));
-  EXPECT_EQ(history.Undo(canvas), std::optional<int>(3)) << "the note was kept for a later key";
+  Canvas huge = Fresh();
+  huge.glyphs.append(std::size_t{9} << 20, 'h');
+  for (const Canvas& start : {Fresh(), huge}) {
+    SCOPED_TRACE(start.glyphs.size());
+    UndoHistory history;
+    Canvas canvas = start;
+    history.Start(canvas);
+    SetCell(canvas, 3, 'a', 'k', 'd');
+    ASSERT_TRUE(history.TakeStep(canvas));
+    history.NoteWholePicture(canvas);
+    ASSERT_FALSE(history.TakeStep(canvas));
+    SetCell(canvas, 5, 'b', 'k', 'd');
+    ASSERT_TRUE(history.TakeStep(canvas));
+    EXPECT_EQ(history.Undo(canvas), std::optional<int>(5)) << "the note was kept for a later key";
+    EXPECT_EQ(history.Undo(canvas), std::optional<int>(3));
+    EXPECT_TRUE(canvas == start);
+  }
 }
 
 // A key that draws and then loads (its error bar taken away with "l"): the
