@@ -23,6 +23,7 @@
 #include "errors/step.h"
 #include "files/file_commands.h"
 #include "files/picture_file.h"
+#include "files/recovery_copy.h"
 #include "files/text_import.h"
 #include "files/unix_host_file.h"
 
@@ -216,13 +217,15 @@ BENCHMARK(BM_LoadHugeLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 
 // What 40 stamps cost after a load of a malformed picture of three lines just
 // under the 16 MiB line cap, each ended by a carriage return alone, measured in
-// a child process of its own.
+// a child process of its own; its peak memory takes in the undoing of every
+// stamp and the recovery copy left at the end.
 struct LongLinesFigures {
   double stampsCpuMs = 0;  // the 40 stamps, through the main loop's key handling
   long peakResidentKiB = 0;
   std::size_t layersBytes = 0;
   int stampsUndone = 0;       // of the 40, those Alt+Z took back
   bool beyondUndone = false;  // whether Alt+Z went on past the stamps, into the load
+  bool recoveryCopyLeft = false;
   int failures = 0;
 };
 
@@ -290,6 +293,12 @@ void BM_StampsAfterLongLinesLoad(benchmark::State& state) {
         if (canvas.glyphs[static_cast<std::size_t>(k - 1)] == '#') ++figures.stampsUndone;
       }
       figures.beyondUndone = editor.history.CanUndo();
+      // The end of the program with one stamp done again: the picture is
+      // not the one loaded, and its recovery copy is written.
+      editor.state.lastKey = std::string(console::keys::kAltY);
+      HandleKey(editor);
+      ::setenv("XDG_STATE_HOME", b.dir.c_str(), 1);
+      figures.recoveryCopyLeft = LeaveRecoveryCopy(editor.state);
       figures.failures = static_cast<int>(failures.codes.size());
       (void)!::write(report[1], &figures, sizeof figures);
       ::_exit(0);
@@ -314,6 +323,7 @@ void BM_StampsAfterLongLinesLoad(benchmark::State& state) {
   state.counters["layers_MiB"] = static_cast<double>(last.layersBytes) / (1 << 20);
   state.counters["stamps_undone"] = last.stampsUndone;
   state.counters["undo_past_stamps"] = last.beyondUndone ? 1 : 0;
+  state.counters["recovery_copy"] = last.recoveryCopyLeft ? 1 : 0;
   state.counters["failures"] = last.failures;
 }
 BENCHMARK(BM_StampsAfterLongLinesLoad)

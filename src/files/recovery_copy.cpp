@@ -148,7 +148,10 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode);
     if (fd < 0) return false;
-    bool written = fchmod(fd, kCopyMode) == 0 && WriteWhole(fd, PictureFileBytes(canvas));
+    // A line at a time, so that huge layers are not held twice more.
+    bool written = fchmod(fd, kCopyMode) == 0;
+    for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes})
+      written = written && WriteWhole(fd, PictureFileLine(*layer));
     // A full disk may only show at the close.
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
