@@ -5,19 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_names.h"
 #include "console/terminal.h"
 #include "dialogs/error_trap.h"
 #include "editor/canvas.h"
 #include "editor/editor.h"
+#include "editor/editor_session.h"
 #include "errors/step.h"
+#include "files/file_commands.h"
 #include "files/picture_file.h"
+#include "files/recovery_copy.h"
 #include "files/text_import.h"
 #include "files/unix_host_file.h"
 
@@ -208,6 +214,122 @@ void BM_LoadHugeLine(benchmark::State& state) {
   state.counters["rss_before_MiB"] = static_cast<double>(last.residentBeforeKiB) / 1024;
 }
 BENCHMARK(BM_LoadHugeLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What 40 stamps cost after a load of a malformed picture of three lines just
+// under the 16 MiB line cap, each ended by a carriage return alone, measured in
+// a child process of its own; its peak memory takes in the undoing of every
+// stamp and the recovery copy left at the end.
+struct LongLinesFigures {
+  double stampsCpuMs = 0;  // the 40 stamps, through the main loop's key handling
+  long peakResidentKiB = 0;
+  std::size_t layersBytes = 0;
+  int stampsUndone = 0;       // of the 40, those Alt+Z took back
+  bool beyondUndone = false;  // whether Alt+Z went on past the stamps, into the load
+  bool recoveryCopyLeft = false;
+  int failures = 0;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+bool WriteLongLinesPicture(const std::string& name, std::size_t lineLength) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool written = true;
+  for (const char code : {'#', 'k', 'd'}) {
+    const std::string block(64 * 1024, code);
+    for (std::size_t left = lineLength; left > 0 && written;) {
+      const std::size_t n = std::min(left, block.size());
+      written = ::write(fd, block.data(), n) == static_cast<ssize_t>(n);
+      left -= n;
+    }
+    written = written && ::write(fd, "\r", 1) == 1;
+  }
+  return ::close(fd) == 0 && written;
+}
+
+void BM_StampsAfterLongLinesLoad(benchmark::State& state) {
+  Bench b;
+  const std::string name = b.Path("long");
+  if (!WriteLongLinesPicture(name, (std::size_t{16} << 20) - 1)) {
+    state.SkipWithError("no room for the picture");
+    return;
+  }
+  LongLinesFigures last;
+  for (auto _ : state) {
+    int report[2];
+    if (::pipe(report) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(report[0]);
+      LongLinesFigures figures;
+      FirstFailureTime failures;
+      const ScopedFailureHandler trap(failures);
+      Editor& editor = b.editor;
+      editor.fileCommands = MakeFileCommands(b.file);
+      editor.history.Start(editor.state.canvas);
+      b.terminal.Type(name + "\r");
+      editor.state.lastKey = "l";
+      HandleKey(editor);
+      const Canvas& canvas = editor.state.canvas;
+      figures.layersBytes =
+          canvas.glyphs.size() + canvas.foreCodes.size() + canvas.backCodes.size();
+      b.console.MoveCursor(1, 1);
+      const double start = ProcessCpuSeconds();
+      for (int k = 0; k < 40; ++k) {
+        editor.state.lastKey = "r";
+        HandleKey(editor);
+      }
+      figures.stampsCpuMs = (ProcessCpuSeconds() - start) * 1000;
+      for (int k = 40; k >= 1; --k) {
+        editor.state.lastKey = std::string(console::keys::kAltZ);
+        HandleKey(editor);
+        if (canvas.glyphs[static_cast<std::size_t>(k - 1)] == '#') ++figures.stampsUndone;
+      }
+      figures.beyondUndone = editor.history.CanUndo();
+      // The end of the program with one stamp done again: the picture is
+      // not the one loaded, and its recovery copy is written.
+      editor.state.lastKey = std::string(console::keys::kAltY);
+      HandleKey(editor);
+      ::setenv("XDG_STATE_HOME", b.dir.c_str(), 1);
+      figures.recoveryCopyLeft = LeaveRecoveryCopy(editor.state);
+      figures.failures = static_cast<int>(failures.codes.size());
+      (void)!::write(report[1], &figures, sizeof figures);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    LongLinesFigures figures;
+    const bool got = ::read(report[0], &figures, sizeof figures) == sizeof figures;
+    ::close(report[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!got) {
+      state.SkipWithError("the child did not report");
+      return;
+    }
+    figures.peakResidentKiB = usage.ru_maxrss;
+    state.SetIterationTime(figures.stampsCpuMs / 1000);
+    last = figures;
+  }
+  state.counters["stamps_cpu_ms"] = last.stampsCpuMs;
+  state.counters["peak_rss_MiB"] = static_cast<double>(last.peakResidentKiB) / 1024;
+  state.counters["layers_MiB"] = static_cast<double>(last.layersBytes) / (1 << 20);
+  state.counters["stamps_undone"] = last.stampsUndone;
+  state.counters["undo_past_stamps"] = last.beyondUndone ? 1 : 0;
+  state.counters["recovery_copy"] = last.recoveryCopyLeft ? 1 : 0;
+  state.counters["failures"] = last.failures;
+}
+BENCHMARK(BM_StampsAfterLongLinesLoad)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

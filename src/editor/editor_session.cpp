@@ -35,7 +35,7 @@ void StartEditor(Editor& editor, EditorWiring wiring) {
   RunStep([&] {
     st.activityLabel = "allocating memory";
     ResetCanvas(st.canvas);
-    st.keptCanvas = st.canvas;
+    st.keptCanvas.Keep(st.canvas);
   });
   // 6.
   RunStep([&] {

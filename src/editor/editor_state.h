@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +33,28 @@ struct Canvas {
   friend bool operator==(const Canvas&, const Canvas&) = default;
 };
 
+// A picture kept whole (started with, saved or loaded), held so that the end
+// can tell whether the canvas still is that picture. The first 1920 codes of
+// each layer, all that drawing ever changes, are held as they are. What a
+// malformed picture's layers have beyond them, which only a load or an import
+// replaces, is held as its length and a digest, so that a picture of huge
+// layers is not held twice.
+class KeptPicture {
+ public:
+  void Keep(const Canvas& canvas);
+  // Nothing kept yet holds no canvas.
+  bool Holds(const Canvas& canvas) const;
+
+ private:
+  struct Layer {
+    std::string head;
+    std::size_t length = 0;
+    std::size_t restDigest = 0;
+  };
+  std::array<Layer, 3> layers_;
+  bool kept_ = false;
+};
+
 // The one state record of the running editor, shared by the dispatcher, the
 // dialogs, the file commands and the error trap.
 struct EditorState {
@@ -47,7 +71,7 @@ struct EditorState {
   std::int16_t pasteColumn = 0;
   // The picture as it was started with, last saved whole or last loaded
   // whole. A program that ends with another picture leaves a recovery copy.
-  Canvas keptCanvas;
+  KeptPicture keptCanvas;
 };
 
 }  // namespace glyphsmith

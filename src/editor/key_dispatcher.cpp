@@ -219,7 +219,11 @@ void RunFileCommand(Editor& editor) {
     RunStep([&] {
       const FileCommand& run = editor.fileCommands.*command.run;
       if (!run || !LowerKeyIs(editor.state.lastKey, command.key)) return;
-      if (command.replacesPicture) editor.history.NoteWholePicture();
+      // A picture the history cannot keep only shortens the history; the
+      // command runs all the same.
+      if (command.replacesPicture) {
+        RunStep([&] { editor.history.NoteWholePicture(editor.state.canvas); });
+      }
       run(editor);
     });
   }

@@ -6,30 +6,36 @@
 #include <string>
 #include <utility>
 
+#include "editor/canvas.h"
 #include "errors/failure.h"
 
 namespace glyphsmith {
 
 namespace {
 
-// Cells can be compared one by one only while every layer keeps its length;
-// anything else (a load of a malformed picture) is stored whole.
-bool SameLengths(const Canvas& a, const Canvas& b) {
-  return a.glyphs.size() == b.glyphs.size() && a.foreCodes.size() == b.foreCodes.size() &&
-         a.backCodes.size() == b.backCodes.size() && a.glyphs.size() == a.foreCodes.size() &&
-         a.glyphs.size() == a.backCodes.size();
+constexpr std::array<std::string Canvas::*, 3> kLayers = {&Canvas::glyphs, &Canvas::foreCodes,
+                                                          &Canvas::backCodes};
+constexpr auto kHeadCodes = static_cast<std::size_t>(kCanvasCells);
+
+std::size_t HeadLength(const std::string& layer) {
+  return std::min(layer.size(), kHeadCodes);
 }
 
-constexpr std::size_t kBlock = 64;
-
-bool BlockDiffers(const Canvas& a, const Canvas& b, std::size_t start, std::size_t length) {
-  return std::memcmp(a.glyphs.data() + start, b.glyphs.data() + start, length) != 0 ||
-         std::memcmp(a.foreCodes.data() + start, b.foreCodes.data() + start, length) != 0 ||
-         std::memcmp(a.backCodes.data() + start, b.backCodes.data() + start, length) != 0;
+std::array<std::size_t, 3> LengthsOf(const Canvas& canvas) {
+  return {canvas.glyphs.size(), canvas.foreCodes.size(), canvas.backCodes.size()};
 }
 
-std::size_t LayerBytes(const Canvas& canvas) {
-  return canvas.glyphs.capacity() + canvas.foreCodes.capacity() + canvas.backCodes.capacity();
+std::size_t CodesIn(const Canvas& canvas) {
+  return canvas.glyphs.size() + canvas.foreCodes.size() + canvas.backCodes.size();
+}
+
+Canvas HeadsOf(const Canvas& canvas) {
+  Canvas heads;
+  for (std::string Canvas::*layer : kLayers) {
+    const std::string& whole = canvas.*layer;
+    heads.*layer = whole.substr(0, HeadLength(whole));
+  }
+  return heads;
 }
 
 void SwapLayers(Canvas& a, Canvas& b) noexcept {
@@ -38,63 +44,111 @@ void SwapLayers(Canvas& a, Canvas& b) noexcept {
   a.backCodes.swap(b.backCodes);
 }
 
-void WriteCell(Canvas& canvas, std::size_t offset, const std::array<char, 3>& codes) noexcept {
-  canvas.glyphs[offset] = codes[0];
-  canvas.foreCodes[offset] = codes[1];
-  canvas.backCodes[offset] = codes[2];
+constexpr std::size_t kBlock = 64;
+
+bool BlockDiffers(const std::string& a, const std::string& b, std::size_t start, std::size_t end) {
+  return end > start && std::memcmp(a.data() + start, b.data() + start, end - start) != 0;
 }
 
 }  // namespace
 
 void UndoHistory::Start(const Canvas& canvas) {
-  Canvas copy = canvas;
+  Canvas heads = HeadsOf(canvas);
   steps_.clear();
   done_ = 0;
   bytes_ = 0;
-  wholePending_ = false;
+  ForgetNote();
   latestOpen_ = false;
-  SwapLayers(shadow_, copy);
+  SwapLayers(heads_, heads);
+  lengths_ = LengthsOf(canvas);
+}
+
+// The canvas's first codes may already hold this key's drawing (a stamp that
+// failed and whose error bar was taken away with "l"); the step begins where
+// the history stands, so they are taken from the heads. Beyond them nothing
+// but a load or an import writes.
+void UndoHistory::NoteWholePicture(const Canvas& canvas) {
+  if (wholePending_) return;
+  wholePending_ = true;
+  noted_ = KeptPicture();
+  noted_.Keep(canvas);
+  if (LengthsOf(canvas) != lengths_ || CodesIn(canvas) > kMaxBytes) return;
+  auto before = std::make_unique<Canvas>(canvas);
+  for (std::string Canvas::*layer : kLayers)
+    (*before.*layer).replace(0, (heads_.*layer).size(), heads_.*layer);
+  wholeBefore_ = std::move(before);
+}
+
+void UndoHistory::ForgetNote() noexcept {
+  wholePending_ = false;
+  wholeBefore_.reset();
+}
+
+bool UndoHistory::HeadsDiffer(const Canvas& canvas) const {
+  for (std::string Canvas::*layer : kLayers) {
+    const std::string& head = heads_.*layer;
+    if (std::memcmp(head.data(), (canvas.*layer).data(), head.size()) != 0) return true;
+  }
+  return false;
+}
+
+// Most keys change one cell: blocks are compared first, and only a block that
+// differs is looked at code by code.
+std::vector<UndoHistory::CodeChange> UndoHistory::ChangedCodes(const Canvas& canvas) const {
+  std::vector<CodeChange> changes;
+  for (std::size_t start = 0; start < kHeadCodes; start += kBlock) {
+    const std::size_t end = start + kBlock;
+    bool differs = false;
+    for (std::string Canvas::*layer : kLayers) {
+      const std::string& head = heads_.*layer;
+      differs = differs || BlockDiffers(head, canvas.*layer, start, std::min(end, head.size()));
+    }
+    if (!differs) continue;
+    for (std::size_t i = start; i < end; ++i) {
+      for (std::uint8_t l = 0; l < kLayers.size(); ++l) {
+        const std::string& head = heads_.*kLayers[l];
+        if (i >= head.size() || head[i] == (canvas.*kLayers[l])[i]) continue;
+        changes.push_back({static_cast<std::uint16_t>(i), l, head[i], (canvas.*kLayers[l])[i]});
+      }
+    }
+  }
+  changes.shrink_to_fit();
+  return changes;
 }
 
 // Everything the step needs is built before the history changes, so a failure
-// (memory) leaves the history as it was and the next key finds the same
-// difference again.
+// (memory) leaves the history as it was, the noted picture included, and the
+// next key finds the same difference again.
 bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
-  const bool whole = std::exchange(wholePending_, false);
   const bool goesOn = std::exchange(latestOpen_, false) && run == KeyRun::kGoesOn;
-  if (canvas == shadow_) {
+  // A noted command that left the layers as they were (a prompt cancelled, a
+  // file that would not open) makes this an ordinary key: what it drew before
+  // the command is still its step.
+  if (wholePending_ && noted_.Holds(canvas)) ForgetNote();
+  const bool whole = wholePending_ || LengthsOf(canvas) != lengths_;
+  if (!whole && !HeadsDiffer(canvas)) {
     latestOpen_ = goesOn;
     return false;
   }
-  // The latest step is taken back into the shadow, so the one built now
+  if (whole && (!wholeBefore_ || CodesIn(*wholeBefore_) + CodesIn(canvas) > kMaxBytes)) {
+    Start(canvas);
+    return true;
+  }
+  // The latest step is taken back into the heads, so the one built now
   // holds both what it held and this key's change. Should building it fail,
   // the next key's step holds them all.
   if (goesOn) ReopenLatest();
 
   Step step;
-  Canvas next;
-  if (whole || !SameLengths(canvas, shadow_)) {
-    step.whole = std::make_unique<WholeLayers>(WholeLayers{shadow_, canvas});
-    next = canvas;
-    step.bytes =
-        sizeof(WholeLayers) + LayerBytes(step.whole->before) + LayerBytes(step.whole->after);
+  Canvas nextHeads;
+  if (whole) {
+    step.whole = std::make_unique<WholeLayers>(WholeLayers{*wholeBefore_, canvas});
+    nextHeads = HeadsOf(canvas);
+    step.bytes = CodesIn(step.whole->before) + CodesIn(step.whole->after);
   } else {
-    // Most keys change one cell: whole blocks are compared first, and only a
-    // block that differs is looked at cell by cell.
-    const std::size_t cells = canvas.glyphs.size();
-    for (std::size_t start = 0; start < cells; start += kBlock) {
-      const std::size_t end = std::min(cells, start + kBlock);
-      if (!BlockDiffers(canvas, shadow_, start, end - start)) continue;
-      for (std::size_t i = start; i < end; ++i) {
-        const CellCodes before{shadow_.glyphs[i], shadow_.foreCodes[i], shadow_.backCodes[i]};
-        const CellCodes after{canvas.glyphs[i], canvas.foreCodes[i], canvas.backCodes[i]};
-        if (before != after) step.cells.push_back({static_cast<std::uint32_t>(i), before, after});
-      }
-    }
-    step.cells.shrink_to_fit();
-    step.bytes = step.cells.capacity() * sizeof(CellChange);
+    step.changes = ChangedCodes(canvas);
+    step.bytes = step.changes.size() * sizeof(CodeChange);
   }
-  step.bytes += sizeof(Step);
 
   DropRedoSteps();
   const std::size_t stepBytes = step.bytes;
@@ -103,11 +157,13 @@ bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
   ++done_;
   const Step& taken = steps_.back();
   if (taken.whole) {
-    SwapLayers(shadow_, next);
+    SwapLayers(heads_, nextHeads);
+    lengths_ = LengthsOf(canvas);
   } else {
-    for (const CellChange& change : taken.cells)
-      WriteCell(shadow_, change.offset, change.after);
+    for (const CodeChange& change : taken.changes)
+      (heads_.*kLayers[change.layer])[change.offset] = change.after;
   }
+  ForgetNote();
   DropOldest();
   latestOpen_ = run != KeyRun::kAlone;
   return true;
@@ -116,12 +172,9 @@ bool UndoHistory::TakeStep(const Canvas& canvas, KeyRun run) {
 void UndoHistory::ReopenLatest() noexcept {
   if (done_ == 0 || done_ != steps_.size()) return;
   Step& latest = steps_.back();
-  if (latest.whole) {
-    SwapLayers(shadow_, latest.whole->before);
-  } else {
-    for (const CellChange& change : latest.cells)
-      WriteCell(shadow_, change.offset, change.before);
-  }
+  if (latest.whole) return;  // a paste never replaces the layers
+  for (const CodeChange& change : latest.changes)
+    (heads_.*kLayers[change.layer])[change.offset] = change.before;
   bytes_ -= latest.bytes;
   steps_.pop_back();
   --done_;
@@ -144,31 +197,31 @@ std::optional<int> UndoHistory::Redo(Canvas& canvas) {
 std::optional<int> UndoHistory::Restore(Canvas& canvas, const Step& step, bool forward) {
   if (step.whole) {
     Canvas restored;
-    Canvas copy;
+    Canvas heads;
     try {
       restored = forward ? step.whole->after : step.whole->before;
-      copy = restored;
+      heads = HeadsOf(restored);
     } catch (const std::bad_alloc&) {
       Fail(FailureCode::kOutOfStringSpace);  // the layers are texts
     }
     SwapLayers(canvas, restored);
-    SwapLayers(shadow_, copy);
+    SwapLayers(heads_, heads);
+    lengths_ = LengthsOf(canvas);
     return std::nullopt;
   }
   // A canvas changed behind the history's back could be shorter than the
   // cells the step names; nothing is written then.
-  for (const CellChange& change : step.cells) {
-    if (change.offset >= canvas.glyphs.size() || change.offset >= canvas.foreCodes.size() ||
-        change.offset >= canvas.backCodes.size()) {
+  for (const CodeChange& change : step.changes) {
+    if (change.offset >= (canvas.*kLayers[change.layer]).size()) {
       Fail(FailureCode::kIllegalFunctionCall);
     }
   }
-  for (const CellChange& change : step.cells) {
-    const CellCodes& codes = forward ? change.after : change.before;
-    WriteCell(canvas, change.offset, codes);
-    WriteCell(shadow_, change.offset, codes);
+  for (const CodeChange& change : step.changes) {
+    const char code = forward ? change.after : change.before;
+    (canvas.*kLayers[change.layer])[change.offset] = code;
+    (heads_.*kLayers[change.layer])[change.offset] = code;
   }
-  return static_cast<int>(step.cells.front().offset) + 1;
+  return static_cast<int>(step.changes.front().offset) + 1;
 }
 
 void UndoHistory::DropRedoSteps() {
@@ -179,7 +232,7 @@ void UndoHistory::DropRedoSteps() {
 }
 
 void UndoHistory::DropOldest() {
-  while (steps_.size() > 1 && (steps_.size() > kMaxSteps || bytes_ > kMaxBytes)) {
+  while (steps_.size() > kMaxSteps || bytes_ > kMaxBytes) {
     bytes_ -= steps_.front().bytes;
     steps_.pop_front();
     --done_;

@@ -82,7 +82,7 @@ void SavePicture(Editor& editor, HostFile& file) {
       file.Close();
     });
     // Only a file that holds the whole picture counts as its saved form.
-    if (tally.Clean()) st.keptCanvas = st.canvas;
+    if (tally.Clean()) st.keptCanvas.Keep(st.canvas);
   }
   // 9.
   RunStep([&] { editor.console.CopyPage(console::kDialogPage, console::kShownPage); });
@@ -125,7 +125,7 @@ void LoadPicture(Editor& editor, HostFile& file) {
   });
   // A load that met a failure left the old picture, or a mixture of it and
   // the file, which no file holds.
-  if (tally.Clean()) st.keptCanvas = st.canvas;
+  if (tally.Clean()) st.keptCanvas.Keep(st.canvas);
   // 9. The whole screen, the prompt bar included, becomes blanks in 14 on 1.
   RunStep([&] {
     con.SetColors(14, 1);

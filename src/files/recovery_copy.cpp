@@ -241,13 +241,13 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
                        const std::string& name) noexcept {
   try {
     if (folder.empty() || folder.front() != '/') return false;
-    // Everything that takes memory comes before anything is made, so that
-    // memory running out leaves nothing behind.
-    const std::string bytes = PictureFileBytes(canvas);
+    // Each layer's line ends in 13 10.
+    const std::size_t length =
+        canvas.glyphs.size() + canvas.foreCodes.size() + canvas.backCodes.size() + 6;
     // Hidden, and of no copy's form, so neither a listing nor the pruning
     // ever takes a half-written one for a copy.
     const std::string temporary = "." + name + ".part";
-    if (!FitsSizeLimit(bytes.size()) || !MakeFolders(folder)) return false;
+    if (!FitsSizeLimit(length) || !MakeFolders(folder)) return false;
     const ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || !FolderOfOursAlone(dir.get())) return false;
     {
@@ -256,12 +256,16 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
       ScopedFd fd(openat(dir.get(), temporary.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode));
       if (fd.get() < 0) return false;
+      // Removed on every way out but the rename, memory running out while a
+      // line is made included, so no piece of a copy is ever left.
       TemporaryFile made(dir.get(), temporary);
       // The umask may have taken bits away.
-      if (fchmod(fd.get(), kCopyMode) != 0 || !WriteWhole(fd.get(), bytes) || !fd.Close() ||
-          !made.RenameTo(name)) {
-        return false;
-      }
+      bool written = fchmod(fd.get(), kCopyMode) == 0;
+      // A line at a time, so that huge layers are not held twice more.
+      for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes})
+        written = written && WriteWhole(fd.get(), PictureFileLine(*layer));
+      // A full disk may only show at the close.
+      if (!fd.Close() || !written || !made.RenameTo(name)) return false;
     }
     RemoveOldCopies(dir.get(), name);
     return true;
@@ -272,7 +276,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
 
 bool LeaveRecoveryCopy(const EditorState& state) noexcept {
   try {
-    if (state.canvas == state.keptCanvas) return false;
+    if (state.keptCanvas.Holds(state.canvas)) return false;
     const std::string folder = RecoveryFolder([](const char* name) { return std::getenv(name); });
     if (folder.empty()) return false;
     const std::time_t now = std::time(nullptr);

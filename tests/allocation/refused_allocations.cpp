@@ -12,12 +12,14 @@ namespace {
 
 // Plain values only: they are read inside operator new.
 bool g_refusing = false;
+bool g_everySize = false;
 std::array<std::size_t, ScopedRefusedAllocations::kMostSizes> g_sizes{};
 std::size_t g_sizeCount = 0;
 int g_refused = 0;
 
 bool Refused(std::size_t size) {
   if (!g_refusing) return false;
+  if (g_everySize) return true;
   const auto end = g_sizes.begin() + static_cast<std::ptrdiff_t>(g_sizeCount);
   return std::find(g_sizes.begin(), end, size) != end;
 }
@@ -45,6 +47,14 @@ ScopedRefusedAllocations::ScopedRefusedAllocations(const std::vector<std::size_t
   if (sizes.size() > kMostSizes) throw std::invalid_argument("too many sizes to refuse");
   std::copy(sizes.begin(), sizes.end(), g_sizes.begin());
   g_sizeCount = sizes.size();
+  g_everySize = false;
+  g_refused = 0;
+  g_refusing = true;
+}
+
+ScopedRefusedAllocations::ScopedRefusedAllocations(EverySize) {
+  g_sizeCount = 0;
+  g_everySize = true;
   g_refused = 0;
   g_refusing = true;
 }

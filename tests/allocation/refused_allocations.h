@@ -16,6 +16,9 @@ class ScopedRefusedAllocations {
  public:
   static constexpr std::size_t kMostSizes = 8;
   explicit ScopedRefusedAllocations(const std::vector<std::size_t>& sizes);
+  // Refuses every size.
+  struct EverySize {};
+  explicit ScopedRefusedAllocations(EverySize);
   ~ScopedRefusedAllocations();
   ScopedRefusedAllocations(const ScopedRefusedAllocations&) = delete;
   ScopedRefusedAllocations& operator=(const ScopedRefusedAllocations&) = delete;

@@ -289,14 +289,25 @@ TEST(ReadLineTest, PromptIsWrittenWithoutTheFitRule) {
   EXPECT_EQ(RowText(console, 6, 1, 12), ", longerab..");
   ExpectCursor(console, 6, 11);
 
-  // A prompt that ends in column 80 puts the edit position on the next row.
-  FakeTerminal endsTerminal(DottedPage());
-  Console ends(endsTerminal);
-  ends.MoveCursor(5, 70);
-  endsTerminal.Press(key::kEnter);
-  EXPECT_EQ(ReadLine(ends, "Eleven char"), "");
-  ExpectCursor(ends, 6, 1);
-  EXPECT_EQ(ends.CellChar(6, 1), '.');
+  // A prompt that ends in column 80 puts the edit position on the next row;
+  // one that ends in column 79 leaves it in column 80, where the text starts.
+  struct EndCase {
+    const char* prompt;  // written from (5, 70)
+    int editRow;
+    int editCol;
+  };
+  for (const EndCase& c : {EndCase{"Eleven char", 6, 1}, EndCase{"Ten chars.", 5, 80}}) {
+    SCOPED_TRACE(c.prompt);
+    FakeTerminal endsTerminal(DottedPage());
+    Console ends(endsTerminal);
+    ends.MoveCursor(5, 70);
+    Press(endsTerminal, Keys({"xy", kHome, key::kEnter}));
+    EXPECT_EQ(ReadLine(ends, c.prompt), "xy");
+    ExpectCursor(ends, c.editRow, c.editCol);
+    EXPECT_EQ(ends.CellChar(c.editRow, c.editCol), 'x');
+    const Place y = PlaceOf(c.editRow, c.editCol, 1);
+    EXPECT_EQ(ends.CellChar(y.row, y.col), 'y');
+  }
 }
 
 TEST(ReadLineTest, InsertShowsTheTallCursorUntilAKeyTurnsItOff) {

@@ -440,9 +440,10 @@ TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitEveryWayOutKeepsItsEnd) {
   const fs::path large = home_ / "large.txt";
   {
     std::ofstream out(large, std::ios::binary);
-    const std::string line(12'000'000, 'A');
-    for (int n = 0; n < 3; ++n)
-      out << line << "\r\n";
+    // Colours the editor can show (100 + colour: 7 on 1), so that every bar
+    // comes from memory running out.
+    for (const char code : {'A', 'k', 'e'})
+      out << std::string(12'000'000, code) << "\r\n";
   }
   struct Case {
     const char* name;
@@ -459,7 +460,7 @@ TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitEveryWayOutKeepsItsEnd) {
     fs::remove_all(Folder());
     PtyOptions options = AtHome();
     options.program = GLYPHSMITH_PLAIN_BINARY;
-    options.limits = {{RLIMIT_AS, 60000 * 1024}};
+    options.limits = {{RLIMIT_AS, 40000 * 1024}};
     PtySession session(options);
     ASSERT_TRUE(EditorStarted(session));
     session.Send("q");

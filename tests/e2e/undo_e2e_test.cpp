@@ -69,6 +69,25 @@ TEST(UndoE2eTest, AltZAndAltBackspaceUndoAltYRedoes) {
   QuitWithEsc(session);
 }
 
+// A redo that beeps is still a key that marks the cursor's cell: the help
+// opened next puts the cursor back there, not on the cell stamped before.
+TEST(UndoE2eTest, TheHelpAfterABeepingRedoComesBackToTheCursor) {
+  PtySession session;
+  ASSERT_TRUE(EditorStarted(session));
+  ASSERT_TRUE(Shows(session, "r", 1, 1, kFullBlock, {1, 2}));
+  const int bells = session.Bells();
+  session.Send(kAltY);
+  ASSERT_TRUE(session.WaitFor([&](const PtySession& s) { return s.Bells() == bells + 1; }))
+      << "no beep with nothing to redo";
+  session.SendKeys({Key::kF1});
+  ASSERT_TRUE(session.WaitForText(21, 11, "P")) << session.ScreenDump();
+  session.SendKeys({Key::kF1});  // closes the help and opens nothing
+  EXPECT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.Cell(21, 11).glyph == " " && s.CursorPos() == ScreenPos{1, 2};
+  })) << session.ScreenDump();
+  QuitWithEsc(session);
+}
+
 // In typing mode the undo keys are not typed: a typed letter is taken back,
 // and typing mode and its mark stay on.
 TEST(UndoE2eTest, UndoInTypingModeKeepsTypingOn) {

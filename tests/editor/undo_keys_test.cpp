@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/paste_keys.h"
+#include "dialogs/help_screen.h"
 #include "editor/editor_fixture.h"
 #include "editor/editor_session.h"
 #include "editor/undo_commands.h"
@@ -255,7 +256,6 @@ TEST_F(UndoKeysTest, NothingToUndoOrRedoBeepsAndChangesNothing) {
   state().pen.typing = 1;
   const console::PageCells screen = Screen();
   const Canvas before = canvas();
-  const std::string label = state().activityLabel;
   int bells = Bells();
   for (const std::string& k : {kAltZ, kAltBackspace, kAltY}) {
     SCOPED_TRACE(::testing::PrintToString(k));
@@ -264,8 +264,32 @@ TEST_F(UndoKeysTest, NothingToUndoOrRedoBeepsAndChangesNothing) {
     EXPECT_TRUE(Screen() == screen) << "the screen changed";
     ExpectLayers(canvas(), before);
     EXPECT_EQ(Cursor(), (Position{8, 8}));
-    EXPECT_EQ(state().activityLabel, label);
     EXPECT_EQ(state().pen.typing, 1);
+  }
+}
+
+// A beeping undo key is still a key: it sets the colours, the label and the
+// mark as any key's dispatch does, so a dialog opened next comes back to the
+// cursor, not to the cell the key before it worked on.
+TEST_F(UndoKeysTest, NothingToUndoOrRedoStillMarksTheCursor) {
+  for (const std::string& k : {kAltY, kAltZ, kAltBackspace}) {
+    SCOPED_TRACE(::testing::PrintToString(k));
+    MoveTo(1, 1);
+    Key("a");
+    ASSERT_EQ(Cursor(), (Position{1, 2}));
+    editor_.history.Start(canvas());
+    state().activityLabel = "waiting for keypress";
+    console_.SetColors(14, 1);
+    const int bells = Bells();
+    Key(k);
+    EXPECT_EQ(Bells(), bells + 1);
+    EXPECT_EQ(state().activityLabel, "checking key input");
+    EXPECT_EQ(console_.screen().foreground(), state().pen.foreground);
+    EXPECT_EQ(console_.screen().background(), state().pen.background);
+    terminal_.Later({"x"});
+    ShowHelp(editor_);
+    EXPECT_EQ(Cursor(), (Position{1, 2}));
+    EXPECT_EQ(console_.PollKey(), "x") << "the key that closed the help";
   }
 }
 
@@ -283,6 +307,41 @@ TEST_F(UndoKeysTest, ANewChangeAfterAnUndoEndsWhatCouldBeRedone) {
   Undo();
   EXPECT_EQ(StoredGlyph(1, 1), ' ');
   EXPECT_EQ(StoredGlyph(1, 2), ' ');
+}
+
+// A malformed picture of three long lines of unequal lengths, 9 MiB in all:
+// the load is too large a step to keep, so undo stops at it, and every stamp
+// drawn on it is a step of its own that goes back by itself.
+TEST_F(UndoKeysTest, StampsOnAPictureTooLargeToUndoAreEachUndone) {
+  constexpr std::size_t kLine = std::size_t{3} << 20;
+  host_.files["long"] = std::string(kLine, '#') + "\r" + std::string(kLine - 1, 'k') + "\r" +
+                        std::string(kLine - 2, 'd') + "\r";
+  Key("r");
+  Command("l", "long");
+  ASSERT_EQ(canvas().backCodes.size(), kLine - 2);
+  const Canvas loaded = canvas();
+  MoveTo(2, 78);
+  const int stamps = 5;
+  for (int k = 0; k < stamps; ++k)
+    Key("q");
+  for (int k = stamps - 1; k >= 0; --k) {
+    SCOPED_TRACE("undoing stamp " + std::to_string(k + 1));
+    const Position cell{static_cast<std::int16_t>(k < 3 ? 2 : 3),
+                        static_cast<std::int16_t>(k < 3 ? 78 + k : k - 2)};
+    ASSERT_EQ(StoredGlyph(cell.row, cell.col), 176);
+    Undo();
+    EXPECT_EQ(StoredGlyph(cell.row, cell.col), '#');
+    EXPECT_EQ(Cursor(), cell);
+  }
+  EXPECT_TRUE(canvas() == loaded);
+  const int bells = Bells();
+  Undo();
+  EXPECT_EQ(Bells(), bells + 1) << "the load, or the stamp before it, was undone";
+  EXPECT_TRUE(canvas() == loaded);
+  for (int k = 0; k < stamps; ++k)
+    Redo();
+  EXPECT_EQ(StoredGlyph(3, 2), 176);
+  EXPECT_EQ(canvas().foreCodes.size(), kLine - 1);
 }
 
 // The error bar of a failed save taken away with Alt+Z: the save goes on with

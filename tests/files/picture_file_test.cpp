@@ -312,7 +312,7 @@ TEST_F(PictureFileTest, OnlyASaveOrLoadWithoutAFailureKeepsThePicture) {
     host_.files["whole"] = glyphLine + Repeat(1920, 'k') + "\r\n" + Repeat(1920, 'd') + "\r\n";
     host_.files["short"] = glyphLine;
     // A picture drawn since the last one kept.
-    state().keptCanvas = canvas();
+    state().keptCanvas.Keep(canvas());
     const Canvas kept = canvas();
     MoveTo(3, 3);
     Dispatch("r");
@@ -320,9 +320,9 @@ TEST_F(PictureFileTest, OnlyASaveOrLoadWithoutAFailureKeepsThePicture) {
     Command(c.key, c.file);
     EXPECT_EQ(failures_.codes, c.failures);
     if (c.kept) {
-      EXPECT_TRUE(state().keptCanvas == canvas());
+      EXPECT_TRUE(state().keptCanvas.Holds(canvas()));
     } else {
-      EXPECT_TRUE(state().keptCanvas == kept);
+      EXPECT_TRUE(state().keptCanvas.Holds(kept));
     }
     ResetCanvas(canvas());
   }

@@ -306,7 +306,7 @@ TEST_F(RecoveryCopyWriteTest, AFileSizeLimitTooSmallForTheCopyLeavesNothing) {
 TEST_F(RecoveryCopyWriteTest, LeavesACopyOnlyOfAnUnkeptPicture) {
   EditorState state;
   ResetCanvas(state.canvas);
-  state.keptCanvas = state.canvas;
+  state.keptCanvas.Keep(state.canvas);
   const int outcome = InChild([&] {
     setenv("XDG_STATE_HOME", dir_.c_str(), 1);
     if (LeaveRecoveryCopy(state)) return 1;
