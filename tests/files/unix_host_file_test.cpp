@@ -943,7 +943,7 @@ TEST_F(UnixHostFileTest, ARefusedRenameFallsBackToWritingInPlace) {
 }
 
 // A FIFO held open by a reader that does not read: the write gives up with 57
-// once no byte has been taken for the stall limit, and the file is closed. A
+// once no byte has been taken for 2 s, and the file is closed. A
 // reader that does read gets every byte, however long the whole write takes:
 // only a stall counts, not the time since the write began.
 TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
@@ -1024,7 +1024,8 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
           report.Expect(!file.IsOpen(), "the file is still open");
           report.ExpectCode(CodeOf([&] { file.Write("x"); }),
                             Code(FailureCode::kBadFileNameOrNumber), "the next write");
-          report.Expect(c.fakeClock || took >= kLongestStall, "gave up before the stall limit");
+          report.Expect(c.fakeClock || (took >= 2s && took < 4s),
+                        "gave up after " + std::to_string(took / 1ms) + " ms, not 2 s");
           return report.said();
         },
         30s);
