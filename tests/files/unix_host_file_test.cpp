@@ -1073,12 +1073,12 @@ TEST_F(UnixHostFileTest, AReadWithoutAnAnswerGivesUp) {
           Report report;
           UnixHostFile file(calls);
           OpenFile(file, c.how, stalled.StalledFile());
+          // Sent once the read has reached the daemon, as a kill by the user.
           const pthread_t reading = ::pthread_self();
           std::thread sender;
           if (c.signalled) {
-            sender = std::thread([reading] {
-              ::usleep(200000);
-              ::pthread_kill(reading, SIGTERM);
+            sender = std::thread([&stalled, reading] {
+              if (stalled.WaitForRead(10s)) ::pthread_kill(reading, SIGTERM);
             });
           }
           const auto start = std::chrono::steady_clock::now();

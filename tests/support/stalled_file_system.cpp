@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fuse.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -57,8 +58,9 @@ void ReplyError(int fd, std::uint64_t unique, int error) {
   Reply<char>(fd, unique, error, nullptr);
 }
 
-// Answers every request but the reads, until the connection goes.
-void Serve(int fd) {
+// Answers every request but the reads, which it tells of on `reads`, until
+// the connection goes.
+void Serve(int fd, int reads) {
   static char request[kRequestRoom];
   for (;;) {
     const ssize_t got = ::read(fd, request, sizeof request);
@@ -105,6 +107,8 @@ void Serve(int fd) {
         break;
       }
       case FUSE_READ:
+        (void)!::write(reads, "r", 1);
+        break;
       case FUSE_INTERRUPT:
       case FUSE_FORGET:
       case FUSE_BATCH_FORGET:
@@ -136,22 +140,33 @@ StalledFileSystem::StalledFileSystem(const std::string& dir) : dir_(dir) {
     ::close(fd);
     return;
   }
+  int reads[2];
+  if (::pipe2(reads, O_CLOEXEC) != 0) reads[0] = reads[1] = -1;
   server_ = ::fork();
   if (server_ == 0) {
     ::signal(SIGALRM, SIG_DFL);
     ::alarm(kLifetimeSeconds);
-    Serve(fd);
+    Serve(fd, reads[1]);
     ::_exit(0);
   }
   // Only the daemon holds the connection, so that its end ends it.
   ::close(fd);
+  ::close(reads[1]);
+  reads_ = reads[0];
   if (server_ < 0) why_ = std::string("no daemon: ") + std::strerror(errno);
 }
 
 StalledFileSystem::~StalledFileSystem() {
+  if (reads_ >= 0) ::close(reads_);
   if (server_ <= 0) return;
   ::kill(server_, SIGKILL);
   ::waitpid(server_, nullptr, 0);
+}
+
+bool StalledFileSystem::WaitForRead(std::chrono::milliseconds timeout) const {
+  pollfd ready{reads_, POLLIN, 0};
+  char read = 0;
+  return ::poll(&ready, 1, static_cast<int>(timeout.count())) > 0 && ::read(reads_, &read, 1) == 1;
 }
 
 }  // namespace glyphsmith::testing

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace glyphsmith::testing {
@@ -26,11 +27,15 @@ class StalledFileSystem {
   // "" once mounted, otherwise why it is not.
   const std::string& why() const { return why_; }
   std::string StalledFile() const { return dir_ + "/stalled"; }
+  // Whether a read has reached the daemon within `timeout` since the last
+  // one this saw: the reader is waiting from then on.
+  bool WaitForRead(std::chrono::milliseconds timeout) const;
 
  private:
   std::string dir_;
   std::string why_;
   pid_t server_ = -1;  // the daemon's process
+  int reads_ = -1;     // a byte for each read the daemon took
 };
 
 }  // namespace glyphsmith::testing
