@@ -4,12 +4,14 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -23,6 +25,12 @@ namespace {
 // so that a replaced clock, or a signal that came just before the wait began,
 // is seen soon. A signal during the wait cuts it short at once.
 constexpr int kLookAgainMs = 50;
+
+bool OnlyZeros(std::string_view bytes) {
+  // Every byte equal to the one before it, and the first a zero.
+  return !bytes.empty() && bytes[0] == '\0' &&
+         std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0;
+}
 
 // Moves the position of `fd` to the next data, or to the end when only a hole
 // is left, and gives how many bytes it moved on. Where the file system knows
@@ -103,6 +111,15 @@ void ReadAside::Start() {
 
 ReadAside::Outcome ReadAside::Read(int fd, std::size_t count, std::optional<off_t> offset,
                                    bool passHoles, const Watch& watch) {
+  // After zeros, a hole may follow: only the thread may seek past it, since
+  // seeking can wait as long as reading.
+  const bool mayBeHole = passHoles && !offset && zerosLast_;
+  if (!mayBeHole) {
+    if (std::optional<Outcome> atHand = ReadAtHand(fd, count, offset)) {
+      zerosLast_ = OnlyZeros(atHand->bytes);
+      return *atHand;
+    }
+  }
   // After fork(2) the thread stayed behind in the parent.
   if (!shared_ || shared_->owner != ::getpid()) Start();
   Shared& s = *shared_;
@@ -138,6 +155,7 @@ ReadAside::Outcome ReadAside::Read(int fd, std::size_t count, std::optional<off_
       outcome.got = s.got;
       outcome.error = s.error;
       outcome.zeros = s.zeros;
+      zerosLast_ = OnlyZeros(outcome.bytes);
       outcome.bytes =
           std::string_view(s.buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(s.got, 0)));
       return outcome;
@@ -155,6 +173,28 @@ ReadAside::Outcome ReadAside::Read(int fd, std::size_t count, std::optional<off_
     shared_.reset();
     return outcome;
   }
+}
+
+// RWF_NOWAIT reads only what needs no wait for the medium or a lock, and is
+// refused where the file system cannot promise that (FUSE, procfs, network
+// file systems), so nothing here can hold the editor.
+std::optional<ReadAside::Outcome> ReadAside::ReadAtHand(int fd, std::size_t count,
+                                                        std::optional<off_t> offset) {
+  if (atHand_.size() < count) atHand_.resize(count);
+  iovec into{atHand_.data(), count};
+  ssize_t got = 0;
+  do {
+    got = ::preadv2(fd, &into, 1, offset.value_or(-1), RWF_NOWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+    return std::nullopt;
+  }
+  Outcome outcome;
+  outcome.got = got;
+  outcome.error = got < 0 ? errno : 0;
+  outcome.bytes =
+      std::string_view(atHand_.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  return outcome;
 }
 
 void ReadAside::Serve(const std::shared_ptr<Shared>& shared) {

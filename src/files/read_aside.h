@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace glyphsmith {
@@ -16,8 +17,10 @@ namespace glyphsmith {
 // kernel can be neither woken nor interrupted by anything short of a fatal
 // signal: so the editor waits for the read instead of making it, and can stop
 // waiting, when the read has given nothing for a while or the program is to
-// end. The thread is started at the first read and kept for the next ones; one
-// that is left stuck in a read is abandoned to the end of the process.
+// end. Bytes the kernel holds already (the page cache) are read at once
+// without the thread. The thread is started at the first read that would
+// wait and kept for the next ones; one that is left stuck in a read is
+// abandoned to the end of the process.
 class ReadAside {
  public:
   using Clock = std::chrono::steady_clock;
@@ -64,9 +67,14 @@ class ReadAside {
  private:
   struct Shared;
   void Start();
+  std::optional<Outcome> ReadAtHand(int fd, std::size_t count, std::optional<off_t> offset);
   static void Serve(const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
+  // What a read that did not wait read.
+  std::string atHand_;
+  // The last read gave nothing but zeros.
+  bool zerosLast_ = false;
 };
 
 }  // namespace glyphsmith
