@@ -155,9 +155,9 @@ ReadAside::Outcome ReadAside::Read(int fd, std::size_t count, std::optional<off_
       outcome.got = s.got;
       outcome.error = s.error;
       outcome.zeros = s.zeros;
-      zerosLast_ = OnlyZeros(outcome.bytes);
       outcome.bytes =
           std::string_view(s.buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(s.got, 0)));
+      zerosLast_ = OnlyZeros(outcome.bytes);
       return outcome;
     }
     if (outcome.kind == Outcome::Kind::kDone) continue;
