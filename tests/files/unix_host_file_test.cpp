@@ -1207,9 +1207,10 @@ TEST_F(UnixHostFileTest, TheLineCapCountsTheBytesALineKeeps) {
   }
 }
 
-// A sparse file of 1 GiB is all zeros: one empty line, then the end, and the
-// zeros are not held on the way.
-TEST_F(UnixHostFileTest, ASparseGibibyteIsOneEmptyLine) {
+// A file of nothing but zeros is one empty line, then the end, and the zeros
+// are not held on the way: neither 64 MiB of them written out, nor a sparse
+// file of 1 GiB.
+TEST_F(UnixHostFileTest, ZerosAreNotHeld) {
   const fs::path sparse = dir_ / "sparse";
   {
     const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -1218,26 +1219,36 @@ TEST_F(UnixHostFileTest, ASparseGibibyteIsOneEmptyLine) {
     ::close(fd);
     if (!sized) GTEST_SKIP() << "this file system takes no sparse file of 1 GiB";
   }
-  const std::string said = CheckInChild([&] {
-    const auto peakKiB = [] {
-      rusage usage{};
-      ::getrusage(RUSAGE_SELF, &usage);
-      return usage.ru_maxrss;
-    };
-    const long before = peakKiB();
-    Report report;
-    UnixHostFile file;
-    file.OpenForReading(sparse.string());
-    std::string line = "untouched";
-    report.ExpectCode(CodeOf([&] { line = file.ReadLine(); }), kNone, "the first line");
-    report.Expect(line.empty(), "the first line holds " + std::to_string(line.size()) + " bytes");
-    report.ExpectCode(CodeOf([&] { file.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile),
-                      "the second line");
-    const long grewMiB = (peakKiB() - before) / 1024;
-    report.Expect(grewMiB < 64, "memory grew by " + std::to_string(grewMiB) + " MiB");
-    return report.said();
-  });
-  EXPECT_EQ(said, "");
+  const fs::path written = dir_ / "written";
+  {
+    std::ofstream out(written, std::ios::binary);
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    for (int n = 0; n < 64; ++n)
+      out << zeros;
+  }
+  for (const fs::path& zeros : {written, sparse}) {
+    SCOPED_TRACE(zeros.filename().string());
+    const std::string said = CheckInChild([&] {
+      const auto peakKiB = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+      };
+      const long before = peakKiB();
+      Report report;
+      UnixHostFile file;
+      file.OpenForReading(zeros.string());
+      std::string line = "untouched";
+      report.ExpectCode(CodeOf([&] { line = file.ReadLine(); }), kNone, "the first line");
+      report.Expect(line.empty(), "the first line holds " + std::to_string(line.size()) + " bytes");
+      report.ExpectCode(CodeOf([&] { file.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile),
+                        "the second line");
+      const long grewMiB = (peakKiB() - before) / 1024;
+      report.Expect(grewMiB < 16, "memory grew by " + std::to_string(grewMiB) + " MiB");
+      return report.said();
+    });
+    EXPECT_EQ(said, "");
+  }
 }
 
 // Under a read lease the file can still be read: import falls back to it.
