@@ -155,18 +155,27 @@ struct HugeLoadFigures {
   int firstCode = 0;
 };
 
-// A load of a sparse 1 GiB file with no line end: the time from the start of
-// the load to its first bar, and the peak resident memory of the process.
+// A load of a file with no line end: the time from the start of the load to
+// its first bar, and the peak resident memory of the process. Argument 0: a
+// sparse 1 GiB file, all zeros, which the line drops (one empty line, then
+// 62); 1: 17 MiB of letters, a line given up at the cap (14).
 void BM_LoadHugeLine(benchmark::State& state) {
   Bench b;
   const std::string name = b.Path("huge");
   {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd < 0 || ::ftruncate(fd, off_t{1} << 30) != 0) {
-      state.SkipWithError("no sparse 1 GiB file here");
+    // Written a piece at a time, so that the peak memory the child inherits
+    // is not the file's.
+    const std::string letters(std::size_t{1} << 20, 'a');
+    bool made = fd >= 0 && (state.range(0) != 0 || ::ftruncate(fd, off_t{1} << 30) == 0);
+    for (int piece = 0; made && state.range(0) != 0 && piece < 17; ++piece) {
+      made = ::write(fd, letters.data(), letters.size()) == static_cast<ssize_t>(letters.size());
+    }
+    if (fd >= 0) ::close(fd);
+    if (!made) {
+      state.SkipWithError("no such file here");
       return;
     }
-    ::close(fd);
   }
   HugeLoadFigures last;
   for (auto _ : state) {
@@ -213,7 +222,12 @@ void BM_LoadHugeLine(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(last.peakResidentKiB) / 1024;
   state.counters["rss_before_MiB"] = static_cast<double>(last.residentBeforeKiB) / 1024;
 }
-BENCHMARK(BM_LoadHugeLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHugeLine)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // What 40 stamps cost after a load of a malformed picture of three lines just
 // under the 16 MiB line cap, each ended by a carriage return alone, measured in

@@ -2,6 +2,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/screen_pages.h"
@@ -35,7 +36,9 @@ int RunEditor() {
     Editor editor(console);
     // Destroyed as the program ends, a quit from the error bar included, which
     // drops a safe replacement still in progress: the old file stays as it was.
-    UnixHostFile file;
+    HostCalls calls = HostCalls::Real();
+    calls.ending = [] { return terminal::tty_restore::EndingSignal() != 0; };
+    UnixHostFile file(std::move(calls));
     editor.fileCommands = MakeFileCommands(file);
     ErrorTrap trap(editor);
     try {

@@ -8,9 +8,10 @@
 
 namespace glyphsmith {
 
-// The most bytes read from a file for one line before the line is given up.
+// A line read from a file keeps fewer bytes than this, or is given up.
 inline constexpr std::int64_t kLongestLineRead = std::int64_t{16} << 20;
-// How long a write to a pipe or device may go without a byte being taken.
+// How long a write to a pipe or device may go without a byte being taken, and
+// a read of any file without an answer.
 inline constexpr std::chrono::seconds kLongestStall{2};
 
 // How an open for writing treats an existing file.
@@ -49,9 +50,9 @@ class HostFile {
   // let it be opened for writing.
   virtual void OpenForWriting(std::string_view name, WriteMode mode, std::int64_t length) = 0;
   // For ReadLine, from the start of the file. Only regular files open, so
-  // reading never waits on a device or a pipe. A line is given up once
-  // kLongestLineRead bytes have been read for it without its end: the file is
-  // closed and the read fails with kOutOfStringSpace.
+  // reading never waits on a device or a pipe. A line that keeps
+  // kLongestLineRead bytes (the zeros it drops do not count) is given up: the
+  // file is closed and the read fails with kOutOfStringSpace.
   virtual void OpenForReading(std::string_view name) = 0;
   // For Length and ReadBytes (and Write): a missing name is created empty and
   // nothing is ever emptied. When read-write access is refused, write access
@@ -71,6 +72,12 @@ class HostFile {
   // The length in bytes, kept at most INT32_MAX.
   virtual std::int32_t Length() = 0;
   // Up to `count` bytes from `offset`; fewer only where the file ends.
+  //
+  // Even a regular file can hold a read for ever (procfs, FUSE, a network
+  // file system): ReadLine and ReadBytes fail with kDeviceIoError, and close
+  // the file, when a read has had no answer for kLongestStall. A signal that
+  // ends the program, come while a read is waited for, ends it there
+  // (ProgramEnd), as it would at a wait for a key.
   virtual std::string ReadBytes(std::int64_t offset, std::size_t count) = 0;
 
   // Everything written reaches the file, then it is closed; the file is

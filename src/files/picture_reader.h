@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,9 @@ enum class LineStatus {
 
 // Splits the bytes of a picture file into lines, fed as they are read, so a
 // huge file never has to be held whole: only the line being read and the
-// bytes after it that came with the same Append.
+// bytes after it that came with the same Append. Once the file is known to be
+// longer than a saved picture, a run of zeros is held as one zero, so what is
+// held follows the bytes the lines keep, not the bytes read.
 //
 // A file of the saved shape gives its three layers by position. Any other
 // file is read by the line rules:
@@ -47,11 +50,16 @@ class PictureReader {
  public:
   // The next bytes of the file. Bytes after a 26 already met are ignored.
   void Append(std::string_view bytes);
+  // As many bytes of value 0, however many: a hole of a sparse file.
+  void AppendZeros(std::uint64_t count);
   // The file has no more bytes.
   void Finish() { finished_ = true; }
 
   // Stores the next line in `line` on kLine; leaves it alone otherwise.
   LineStatus Next(std::string& line);
+
+  // After kNeedMore: how many bytes the line being read keeps so far.
+  std::size_t HeldLineLength() const { return keptHeld_; }
 
  private:
   enum class Shape { kUndecided, kSaved, kLines };
@@ -59,7 +67,9 @@ class PictureReader {
   LineStatus NextSavedLayer(std::string& line);
   LineStatus NextRuleLine(std::string& line);
   std::string_view Pending() const { return std::string_view(bytes_).substr(start_); }
+  void AppendCollapsingZeros(std::string_view bytes);
   void Consume(std::size_t count);
+  void DropAll();
 
   // bytes_[0, start_) are consumed; they are erased only when more bytes
   // arrive, so long files are read in linear time.
@@ -67,6 +77,8 @@ class PictureReader {
   std::size_t start_ = 0;
   // Pending bytes already searched for a line end without finding one.
   std::size_t searched_ = 0;
+  // The pending bytes that are not 0.
+  std::size_t keptHeld_ = 0;
   Shape shape_ = Shape::kUndecided;
   std::size_t nextLayer_ = 0;
   bool finished_ = false;

@@ -239,6 +239,7 @@ HostCalls HostCalls::Real() {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   };
   calls.now = [] { return std::chrono::steady_clock::now(); };
+  calls.ending = [] { return false; };
   return calls;
 }
 
@@ -469,38 +470,52 @@ std::string UnixHostFile::ReadLine() {
   return Guarded([&] { return ReadLineFromFile(); });
 }
 
-// Every byte read counts towards the cap, zeros too: they are dropped from
-// the line but held until its end is found.
+// The cap bounds the memory a line takes, so it counts what the line keeps:
+// zeros, dropped from it, do not count, however many the file holds.
 std::string UnixHostFile::ReadLineFromFile() {
   std::string line;
-  std::string chunk;
-  std::int64_t readForLine = 0;
   for (;;) {
     switch (lines_.Next(line)) {
       case LineStatus::kLine:
+        if (line.size() >= static_cast<std::size_t>(kLongestLineRead)) GiveUpLongLine();
         return line;
       case LineStatus::kEnd:
         Fail(FailureCode::kInputPastEndOfFile);
       case LineStatus::kNeedMore:
         break;
     }
-    if (readForLine >= kLongestLineRead) {
-      Abandon();
-      Fail(FailureCode::kOutOfStringSpace);
+    if (lines_.HeldLineLength() >= static_cast<std::size_t>(kLongestLineRead)) GiveUpLongLine();
+    const ReadAside::Outcome read = ReadWaiting(kReadChunk, std::nullopt, true);
+    lines_.AppendZeros(static_cast<std::uint64_t>(read.zeros));
+    if (read.got < 0) {
+      if (read.error == EINTR) continue;
+      FailHost(read.error, HostAction::kRead);
     }
-    chunk.resize(kReadChunk);
-    const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailHost(errno, HostAction::kRead);
-    }
-    readForLine += got;
-    if (got == 0) {
+    if (read.got == 0) {
       lines_.Finish();
     } else {
-      lines_.Append(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+      lines_.Append(read.bytes);
     }
   }
+}
+
+void UnixHostFile::GiveUpLongLine() {
+  Abandon();
+  Fail(FailureCode::kOutOfStringSpace);
+}
+
+// A read that has given nothing for kLongestStall gives up with 57, as a
+// stalled write does; the file is closed.
+ReadAside::Outcome UnixHostFile::ReadWaiting(std::size_t count, std::optional<off_t> offset,
+                                             bool passHoles) {
+  const ReadAside::Outcome read =
+      aside_.Read(fd_, count, offset, passHoles, {calls_.now, calls_.ending, kLongestStall});
+  if (read.kind == ReadAside::Outcome::Kind::kDone) return read;
+  // The read left waiting closes the descriptor when it returns.
+  fd_ = -1;
+  Abandon();
+  if (read.kind == ReadAside::Outcome::Kind::kEnding) throw ProgramEnd{0};
+  Fail(FailureCode::kDeviceIoError);
 }
 
 std::int32_t UnixHostFile::Length() {
@@ -521,15 +536,15 @@ std::string UnixHostFile::ReadBytes(std::int64_t offset, std::size_t count) {
 }
 
 std::string UnixHostFile::ReadBytesFromFile(std::int64_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t got = 0;
+  std::string bytes;
+  bytes.reserve(count);
   bool seekable = true;
-  while (got < count) {
-    const ssize_t n = seekable ? ::pread(fd_, bytes.data() + got, count - got,
-                                         static_cast<off_t>(offset) + static_cast<off_t>(got))
-                               : ::read(fd_, bytes.data() + got, count - got);
-    if (n < 0) {
-      const int error = errno;
+  while (bytes.size() < count) {
+    const auto at = static_cast<off_t>(offset) + static_cast<off_t>(bytes.size());
+    const ReadAside::Outcome read = ReadWaiting(
+        count - bytes.size(), seekable ? std::optional<off_t>(at) : std::nullopt, false);
+    if (read.got < 0) {
+      const int error = read.error;
       if (error == EINTR) continue;
       // A FIFO or terminal is read as it comes.
       if (error == ESPIPE && seekable) {
@@ -540,10 +555,9 @@ std::string UnixHostFile::ReadBytesFromFile(std::int64_t offset, std::size_t cou
       if (error == EAGAIN || error == EWOULDBLOCK) break;
       FailHost(error, HostAction::kRead);
     }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    if (read.got == 0) break;
+    bytes.append(read.bytes);
   }
-  bytes.resize(got);
   return bytes;
 }
 

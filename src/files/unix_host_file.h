@@ -6,19 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "files/host_file.h"
 #include "files/picture_reader.h"
+#include "files/read_aside.h"
 
 namespace glyphsmith {
 
 // The few host calls whose failures cannot be brought about on demand on a
 // real file system (a file system that reserves no blocks, a refused rename,
-// a write-back that fails), and the clock that a stalled write is timed on.
-// Each call gives 0 or an errno value.
+// a write-back that fails), and the clock that a stalled write or read is
+// timed on. Each call gives 0 or an errno value.
 struct HostCalls {
   // fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length).
   std::function<int(int fd, off_t length)> reserveBlocks;
@@ -26,6 +28,10 @@ struct HostCalls {
   std::function<int(int fd)> flush;
   std::function<int(const std::string& from, const std::string& to)> rename;
   std::function<std::chrono::steady_clock::time_point()> now;
+  // Whether a signal has come that ends the program: a read that is waited
+  // for then ends it, as a wait for a key would. Never, unless the program
+  // says so.
+  std::function<bool()> ending;
 
   static HostCalls Real();
 };
@@ -60,7 +66,9 @@ class UnixHostFile final : public HostFile {
   void WriteAll(std::string_view bytes);
   void AwaitWritable(std::chrono::steady_clock::duration left);
   std::string ReadLineFromFile();
+  [[noreturn]] void GiveUpLongLine();
   std::string ReadBytesFromFile(std::int64_t offset, std::size_t count);
+  ReadAside::Outcome ReadWaiting(std::size_t count, std::optional<off_t> offset, bool passHoles);
   void CloseFile();
   void PutReplacementInPlace();
 
@@ -73,6 +81,7 @@ class UnixHostFile final : public HostFile {
   // A regular file, as opposed to a device or a FIFO.
   bool regular_ = false;
   PictureReader lines_;
+  ReadAside aside_;
   // While a file is replaced safely: the hidden file beside it that the bytes
   // go to, and the path it is renamed over at the close. Empty otherwise.
   std::string replacementPath_;

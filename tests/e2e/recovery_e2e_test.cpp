@@ -3,10 +3,15 @@
 // loads back as the picture that was on screen, and the exit looks and ends
 // as it always did.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 
 #include "e2e/editor_checks.h"
 #include "e2e/pty_session.h"
+#include "support/stalled_file_system.h"
 
 namespace glyphsmith::e2e {
 namespace {
@@ -495,6 +501,140 @@ TEST_F(RecoveryE2eTest, UnderAnAddressSpaceLimitEveryWayOutKeepsItsEnd) {
     }
     for (const std::string& name : Entries(Folder()))
       EXPECT_TRUE(name.starts_with("recovered-") && name.ends_with(".gsm")) << name;
+  }
+}
+
+// The stalled file system (support/stalled_file_system.h) in a mount
+// namespace of its own, held by a child process for as long as this lives;
+// the program is started in that namespace through nsenter.
+class StalledMount {
+ public:
+  explicit StalledMount(const fs::path& dir) : file_((dir / "stalled").string()) {
+    fs::create_directories(dir);
+    int status[2];
+    int control[2];
+    if (::pipe2(status, O_CLOEXEC) != 0 || ::pipe2(control, O_CLOEXEC) != 0) {
+      why_ = "no pipes";
+      return;
+    }
+    holder_ = ::fork();
+    if (holder_ == 0) {
+      ::close(status[0]);
+      ::close(control[1]);
+      Hold(dir.string(), status[1], control[0]);
+      ::_exit(0);
+    }
+    ::close(status[1]);
+    ::close(control[0]);
+    status_ = status[0];
+    control_ = control[1];
+    std::string said;
+    char c = 0;
+    while (::read(status_, &c, 1) == 1 && c != '\n')
+      said += c;
+    if (said != "ok") why_ = said.empty() ? "the holder said nothing" : said;
+  }
+  ~StalledMount() { Finish(); }
+  StalledMount(const StalledMount&) = delete;
+  StalledMount& operator=(const StalledMount&) = delete;
+
+  const std::string& why() const { return why_; }
+  const std::string& StalledFile() const { return file_; }
+  PtyOptions In(PtyOptions options) const {
+    options.program = "/usr/bin/nsenter";
+    options.args = {"--mount=/proc/" + std::to_string(holder_) + "/ns/mnt", "--",
+                    GLYPHSMITH_BINARY};
+    return options;
+  }
+  // Whether a read of the file reached the daemon within `timeout`.
+  bool WaitForRead(Millis timeout) const {
+    pollfd ready{status_, POLLIN, 0};
+    char c = 0;
+    return ::poll(&ready, 1, static_cast<int>(timeout.count())) > 0 &&
+           ::read(status_, &c, 1) == 1 && c == 'r';
+  }
+  // Ends the daemon, which fails the reads still waiting, so that the
+  // program can end.
+  void Finish() {
+    if (control_ >= 0) ::close(control_);
+    control_ = -1;
+    if (holder_ > 0) ::waitpid(holder_, nullptr, 0);
+    holder_ = -1;
+    if (status_ >= 0) ::close(status_);
+    status_ = -1;
+  }
+
+ private:
+  static void Hold(const std::string& dir, int status, int control) {
+    const auto say = [status](const std::string& what) {
+      (void)!::write(status, what.data(), what.size());
+    };
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      say("no private mount namespace here\n");
+      return;
+    }
+    const testing::StalledFileSystem stalled(dir);
+    if (!stalled.why().empty()) {
+      say(stalled.why() + "\n");
+      return;
+    }
+    say("ok\n");
+    for (pollfd told{control, POLLIN, 0}; ::poll(&told, 1, 0) == 0;) {
+      if (stalled.WaitForRead(Millis{100})) say("r");
+    }
+  }
+
+  std::string file_;
+  std::string why_;
+  pid_t holder_ = -1;
+  int status_ = -1;
+  int control_ = -1;
+};
+
+// A load of a file whose reads are never answered (a hung FUSE daemon, a
+// lost network file system): with no answer for 2 s the bar names the read,
+// and Esc there ends with its code, 57. SIGTERM while the read is waited for
+// ends the program there, without a bar, with its copy and by the signal.
+TEST_F(RecoveryE2eTest, ALoadWhoseReadNeverReturns) {
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "SIGTERM during the wait" : "the wait given up");
+    StalledMount mount(home_ / (signalled ? "signalled" : "given-up"));
+    if (!mount.why().empty()) GTEST_SKIP() << mount.why();
+    PtySession session(mount.In(AtHome()));
+    ASSERT_TRUE(EditorStarted(session));
+    ASSERT_NO_FATAL_FAILURE(DrawAPicture(session));
+    session.Send("l");
+    ASSERT_TRUE(session.WaitForText(24, 2, "Load filename: ")) << session.ScreenDump();
+    session.Send(mount.StalledFile() + "\r");
+    ASSERT_TRUE(mount.WaitForRead(Millis{10000})) << session.ScreenDump();
+    if (signalled) {
+      session.Kill(SIGTERM);
+      ASSERT_TRUE(
+          session.WaitFor([](const PtySession& s) { return !s.AltScreen(); }, Millis{10000}))
+          << session.ScreenDump();
+      EXPECT_EQ(session.Transcript().find("reading from file"), std::string::npos)
+          << "a bar came first";
+    } else {
+      ASSERT_TRUE(
+          session.WaitForText(24, 2, "An error occured while reading from file", Millis{10000}))
+          << session.ScreenDump();
+      session.Send(Key::kEsc);
+      ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return !s.AltScreen(); }))
+          << session.ScreenDump();
+      EXPECT_EQ(session.RowText(3), "Glyphsmith encountered errors. Code: 57")
+          << session.ScreenDump();
+    }
+    // The program has given the terminal back; a thread of it may still be
+    // held in the read until the daemon goes.
+    mount.Finish();
+    const auto status = session.WaitForExit(Millis{10000});
+    ASSERT_TRUE(status) << "still running:\n" << session.ScreenDump();
+    EXPECT_TRUE(signalled ? status->KilledBy(SIGTERM) : status->ExitedWith(57)) << *status;
+    const std::vector<std::string> copies = Entries(Folder());
+    ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(copies);
+    EXPECT_EQ(fs::file_size(Folder() / copies[0]), kPictureFileBytes);
+    fs::remove(Folder() / copies[0]);
   }
 }
 

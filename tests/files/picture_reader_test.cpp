@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,31 @@ TEST(PictureReaderTest, LineRules) {
       {"long lines stay whole", longLine + "\r\n" + longLine, {longLine, longLine}},
       {"more than three lines", "a\r\nb\r\nc\r\nd", {"a", "b", "c", "d"}},
   });
+}
+
+// Past the length of a saved picture a run of zeros is held as one zero, so
+// what is held for a line is what it keeps; the line rules read as ever.
+TEST(PictureReaderTest, RunsOfZerosPastTheSavedLength) {
+  const std::string zeros(kPictureFileLength + 10, '\0');
+  ExpectCases({
+      {"zeros before the first line", zeros + "ab\r\ncd", {"ab", "cd"}},
+      {"zeros within a line", "a" + zeros + "b" + zeros + "\r\nc", {"ab", "c"}},
+      {"zeros between carriage return and line feed", "ab\r" + zeros + "\ncd", {"ab", "cd"}},
+      {"zeros after a carriage return belong to its line end", "ab\r" + zeros, {"ab"}},
+      {"zeros alone after a line end are an empty line", "ab\r\n" + zeros, {"ab", ""}},
+      {"zeros before a 26", "ab\r\n" + zeros + "\x1a" + "cd", {"ab", ""}},
+  });
+
+  PictureReader reader;
+  reader.Append(zeros + "abc");
+  reader.AppendZeros(std::uint64_t{1} << 40);
+  reader.Append("\0d"s);
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineStatus::kNeedMore);
+  EXPECT_EQ(reader.HeldLineLength(), 4u);
+  reader.Finish();
+  EXPECT_EQ(reader.Next(line), LineStatus::kLine);
+  EXPECT_EQ(line, "abcd");
 }
 
 TEST(PictureReaderTest, SavedShapeIsReadByPosition) {

@@ -29,11 +29,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errors/failure.h"
 #include "files/picture_reader.h"
 #include "support/file_contents.h"
+#include "support/stalled_file_system.h"
 
 namespace glyphsmith {
 namespace {
@@ -41,6 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::chrono_literals;
+using testing::StalledFileSystem;
 
 constexpr uid_t kNobody = 65534;
 constexpr int kNone = 0;
@@ -1096,7 +1099,7 @@ TEST_F(UnixHostFileTest, ARefusedRenameFallsBackToWritingInPlace) {
 }
 
 // A FIFO held open by a reader that does not read: the write gives up with 57
-// once no byte has been taken for the stall limit, and the file is closed. A
+// once no byte has been taken for 2 s, and the file is closed. A
 // reader that does read gets every byte, however long the whole write takes:
 // only a stall counts, not the time since the write began.
 TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
@@ -1183,7 +1186,8 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
           report.Expect(!file.IsOpen(), "the file is still open");
           report.ExpectCode(CodeOf([&] { file.Write("x"); }),
                             Code(FailureCode::kBadFileNameOrNumber), "the next write");
-          report.Expect(c.fakeClock || took >= kLongestStall, "gave up before the stall limit");
+          report.Expect(c.fakeClock || (took >= 2s && took < 4s),
+                        "gave up after " + std::to_string(took / 1ms) + " ms, not 2 s");
           return report.said();
         },
         30s);
@@ -1194,6 +1198,82 @@ TEST_F(UnixHostFileTest, AStalledWriteToAFifoFails) {
       ASSERT_EQ(::waitpid(drainer, &status, 0), drainer);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not every byte arrived";
     }
+  }
+}
+
+// A regular file whose reads are never answered (a hung FUSE daemon here):
+// the read gives up with 57 once 2 s pass without an answer, and closes the
+// file, for lines and for bytes alike. A signal that ends the program, come
+// while the read is waited for, ends it there, long before the 2 s.
+TEST_F(UnixHostFileTest, AReadWithoutAnAnswerGivesUp) {
+  struct Case {
+    const char* what;
+    Open how;
+    bool signalled;
+  };
+  const Case cases[] = {
+      {"a line read", Open::kRead, false},
+      {"a byte read", Open::kRaw, false},
+      {"a line read, and the program told to end", Open::kRead, true},
+  };
+  static volatile sig_atomic_t ending = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string said = CheckInChild(
+        [&] {
+          const std::string mounts = PrivateMounts();
+          if (!mounts.empty()) return mounts;
+          const fs::path mnt = dir_ / "fuse";
+          fs::create_directory(mnt);
+          const StalledFileSystem stalled(mnt.string());
+          if (!stalled.why().empty()) return "skip: " + stalled.why();
+          HostCalls calls = HostCalls::Real();
+          calls.ending = [] { return ending != 0; };
+          struct sigaction noted {};
+          noted.sa_handler = [](int) { ending = 1; };
+          ::sigaction(SIGTERM, &noted, nullptr);
+          Report report;
+          UnixHostFile file(calls);
+          OpenFile(file, c.how, stalled.StalledFile());
+          // Sent once the read has reached the daemon, as a kill by the user.
+          const pthread_t reading = ::pthread_self();
+          std::thread sender;
+          if (c.signalled) {
+            sender = std::thread([&stalled, reading] {
+              if (stalled.WaitForRead(10s)) ::pthread_kill(reading, SIGTERM);
+            });
+          }
+          const auto start = std::chrono::steady_clock::now();
+          bool ended = false;
+          const int code = CodeOf([&] {
+            try {
+              if (c.how == Open::kRead) {
+                file.ReadLine();
+              } else {
+                file.ReadBytes(0, 1920);
+              }
+            } catch (const ProgramEnd&) {
+              ended = true;
+            }
+          });
+          const auto took = std::chrono::steady_clock::now() - start;
+          if (sender.joinable()) sender.join();
+          report.Expect(!file.IsOpen(), "the file is still open");
+          if (c.signalled) {
+            report.Expect(ended, "the program was not ended, code " + std::to_string(code));
+            report.Expect(took < 1s, "ended only after " + std::to_string(took / 1ms) + " ms");
+            return report.said();
+          }
+          report.ExpectCode(code, Code(FailureCode::kDeviceIoError), "the read");
+          report.Expect(took >= 2s && took < 4s,
+                        "gave up after " + std::to_string(took / 1ms) + " ms, not 2 s");
+          report.ExpectCode(CodeOf([&] { file.ReadBytes(0, 1); }),
+                            Code(FailureCode::kBadFileNameOrNumber), "the next read");
+          return report.said();
+        },
+        20s);
+    if (said.starts_with("skip: ")) GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "");
   }
 }
 
@@ -1294,9 +1374,73 @@ TEST_F(UnixHostFileTest, FilesTheProgramHoldsAreRefused) {
   ::close(wake[1]);
 }
 
-// A line with no end in sight is given up at the cap rather than read whole;
-// the file is closed, so the next lines are 52. A line just below it is kept.
-TEST_F(UnixHostFileTest, AHugeLineIsGivenUpAtTheCap) {
+// The cap of 16 MiB bounds what a line holds, so it counts the bytes the line
+// keeps: zeros, which it drops, do not count, however many come before or
+// within it. A line that keeps 16 MiB is given up with 14 and the file is
+// closed, so the next line is 52.
+TEST_F(UnixHostFileTest, TheLineCapCountsTheBytesALineKeeps) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::string glyphs;
+  for (int n = 0; n < 1920; ++n) {
+    const char c = static_cast<char>(27 + n % 229);  // no 0, 13 or 26
+    glyphs += c;
+  }
+  const std::string fore(1920, 'h');
+  const std::string back(1920, 'e');
+  const std::string picture = glyphs + "\r\n" + fore + "\r\n" + back + "\r\n";
+  const std::string belowCap(16 * kMiB - 1, 'a');
+  std::string belowCapAmidZeros;
+  for (int n = 0; n < 16; ++n)
+    belowCapAmidZeros += std::string(kMiB, '\0') + std::string(kMiB, 'a');
+  belowCapAmidZeros.pop_back();
+
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> lines;  // read before the end
+    int codeAfter;                   // what the next read gives
+  };
+  const Case cases[] = {
+      {"17 MiB of zeros before a picture",
+       std::string(17 * kMiB, '\0') + picture,
+       {glyphs, fore, back},
+       Code(FailureCode::kInputPastEndOfFile)},
+      {"a line one byte below the cap",
+       belowCap + "\r\nb",
+       {belowCap, "b"},
+       Code(FailureCode::kInputPastEndOfFile)},
+      {"a line one byte below the cap amid 16 MiB of zeros",
+       belowCapAmidZeros + "\r\nb",
+       {belowCap, "b"},
+       Code(FailureCode::kInputPastEndOfFile)},
+      {"a line of exactly the cap",
+       std::string(16 * kMiB, 'a') + "\r\nb",
+       {},
+       Code(FailureCode::kOutOfStringSpace)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(dir_ / "lines", c.file);
+    file_.OpenForReading(Name("lines"));
+    for (const std::string& line : c.lines) {
+      std::string got;
+      ASSERT_EQ(CodeOf([&] { got = file_.ReadLine(); }), kNone);
+      EXPECT_TRUE(got == line) << "a line of " << got.size() << " bytes, want " << line.size();
+    }
+    EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), c.codeAfter);
+    const bool givenUp = c.codeAfter == Code(FailureCode::kOutOfStringSpace);
+    EXPECT_EQ(file_.IsOpen(), !givenUp);
+    if (givenUp) {
+      EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kBadFileNameOrNumber));
+    }
+    file_.Close();
+  }
+}
+
+// A file of nothing but zeros is one empty line, then the end, and the zeros
+// are not held on the way: neither 64 MiB of them written out, nor a sparse
+// file of 1 GiB.
+TEST_F(UnixHostFileTest, ZerosAreNotHeld) {
   const fs::path sparse = dir_ / "sparse";
   {
     const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -1305,33 +1449,36 @@ TEST_F(UnixHostFileTest, AHugeLineIsGivenUpAtTheCap) {
     ::close(fd);
     if (!sized) GTEST_SKIP() << "this file system takes no sparse file of 1 GiB";
   }
-  const auto readSoFar = [] {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::int64_t value = -1;
-    while (io >> key >> value && key != "rchar:") {
-    }
-    return key == "rchar:" ? value : -1;
-  };
-  const std::int64_t before = readSoFar();
-  file_.OpenForReading(sparse.string());
-  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kOutOfStringSpace));
-  const std::int64_t read = readSoFar() - before;
-  EXPECT_FALSE(file_.IsOpen());
-  EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kBadFileNameOrNumber));
-  EXPECT_EQ(CodeOf([&] { file_.Close(); }), kNone);
-  if (before >= 0) {
-    EXPECT_GE(read, kLongestLineRead);
-    EXPECT_LE(read, kLongestLineRead + 64 * 1024 + 4096) << "read far beyond the cap";
+  const fs::path written = dir_ / "written";
+  {
+    std::ofstream out(written, std::ios::binary);
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    for (int n = 0; n < 64; ++n)
+      out << zeros;
   }
-
-  const std::string justBelow(static_cast<std::size_t>(kLongestLineRead) - 1, 'a');
-  Put(dir_ / "long", justBelow + "\r\nb");
-  file_.OpenForReading(Name("long"));
-  EXPECT_EQ(file_.ReadLine(), justBelow);
-  EXPECT_EQ(file_.ReadLine(), "b");
-  file_.Close();
-  if (before < 0) GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+  for (const fs::path& zeros : {written, sparse}) {
+    SCOPED_TRACE(zeros.filename().string());
+    const std::string said = CheckInChild([&] {
+      const auto peakKiB = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+      };
+      const long before = peakKiB();
+      Report report;
+      UnixHostFile file;
+      file.OpenForReading(zeros.string());
+      std::string line = "untouched";
+      report.ExpectCode(CodeOf([&] { line = file.ReadLine(); }), kNone, "the first line");
+      report.Expect(line.empty(), "the first line holds " + std::to_string(line.size()) + " bytes");
+      report.ExpectCode(CodeOf([&] { file.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile),
+                        "the second line");
+      const long grewMiB = (peakKiB() - before) / 1024;
+      report.Expect(grewMiB < 16, "memory grew by " + std::to_string(grewMiB) + " MiB");
+      return report.said();
+    });
+    EXPECT_EQ(said, "");
+  }
 }
 
 // Under a read lease the file can still be read: import falls back to it.

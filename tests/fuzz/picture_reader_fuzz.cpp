@@ -11,6 +11,7 @@
 #include "files/picture_reader.h"
 
 using glyphsmith::IsSavedPictureShape;
+using glyphsmith::kPictureFileLength;
 using glyphsmith::kPictureLayerCount;
 using glyphsmith::LineStatus;
 using glyphsmith::PictureReader;
@@ -47,11 +48,16 @@ std::vector<std::string> ExpectedLines(std::string_view file) {
 }  // namespace
 
 // The first byte sets the size of the pieces the rest is fed in, so that line
-// ends and the look-ahead after a carriage return fall across pieces.
+// ends and the look-ahead after a carriage return fall across pieces, and
+// whether more zeros than a saved picture has bytes come first, so that the
+// reader holds runs of zeros as one zero; a byte 0 then stands for a run.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t piece = std::size_t{data[0]} + 1;
-  const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t piece = std::size_t{data[0] % 128u} + 1;
+  const bool longRuns = data[0] >= 128;
+  std::string owned(longRuns ? kPictureFileLength + 1 : 0, '\0');
+  owned.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view file(owned);
   const bool saved = IsSavedPictureShape(file);
 
   PictureReader reader;
@@ -77,7 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (finished) std::abort();  // asks for more once told there is none
     if (fed < file.size()) {
       const std::size_t n = std::min(piece, file.size() - fed);
-      reader.Append(file.substr(fed, n));
+      if (longRuns && fed > 0 && file[fed] == '\0') {
+        reader.AppendZeros(std::uint64_t{1} << 40);
+        reader.Append(file.substr(fed + 1, n - 1));
+      } else {
+        reader.Append(file.substr(fed, n));
+      }
       fed += n;
     } else {
       reader.Finish();
