@@ -18,6 +18,7 @@
 
 #include "convert/convert_failure.h"
 #include "convert/shown_name.h"
+#include "files/quiet_write_signals.h"
 
 namespace glyphsmith::convert {
 
@@ -35,31 +36,6 @@ constexpr int kMaxLinks = 40;  // as the kernel follows them
                        ": is a terminal, which these bytes would garble; give a file or "
                        "redirect to one");
 }
-
-// SIGXFSZ and SIGPIPE are held for the length of a write, so that a size
-// limit or a closed pipe comes back as an error to report; one raised by the
-// write is taken before they are let through again.
-class HeldWriteSignals {
- public:
-  HeldWriteSignals() {
-    ::sigemptyset(&held_);
-    ::sigaddset(&held_, SIGXFSZ);
-    ::sigaddset(&held_, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &held_, &before_);
-  }
-  HeldWriteSignals(const HeldWriteSignals&) = delete;
-  HeldWriteSignals& operator=(const HeldWriteSignals&) = delete;
-  ~HeldWriteSignals() {
-    const timespec now{};
-    while (::sigtimedwait(&held_, nullptr, &now) > 0) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-  }
-
- private:
-  sigset_t held_;
-  sigset_t before_;
-};
 
 // SIGINT, SIGHUP and SIGTERM are held while a temporary file exists, so that
 // ending the program cannot leave it behind: the write looks for one between
@@ -230,7 +206,7 @@ void ReplaceRegularFile(const std::string& path, const std::string& target, cons
   const mode_t mode = old != nullptr ? TakeOwner(fd, *old) : newMode;
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) {
-    const HeldWriteSignals held;
+    const QuietWriteSignals held;
     error = WriteTemporary(fd, bytes, ending);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
@@ -251,7 +227,7 @@ void WriteDirectly(const std::string& path, int fd, std::string_view bytes) {
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   int error = 0;
   {
-    const HeldWriteSignals held;
+    const QuietWriteSignals held;
     error = WriteAll(fd, bytes);
   }
   if (error != 0) {

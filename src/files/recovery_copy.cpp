@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "files/picture_file.h"
+#include "files/quiet_write_signals.h"
 
 namespace glyphsmith {
 
@@ -105,42 +106,6 @@ bool FolderOfOursAlone(int dir) {
   return fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
-
-// Held for the length of the copy's writes: past the size limit, or on a
-// pipe, a write is to fail rather than end the program by a signal before it
-// has ended the way it meant to. A signal the writes raised is taken back
-// before the mask is restored; one already pending stays pending.
-class HeldWriteSignals {
- public:
-  HeldWriteSignals() {
-    sigemptyset(&held_);
-    sigaddset(&held_, SIGXFSZ);
-    sigaddset(&held_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &held_, &previous_);
-    sigpending(&pendingBefore_);
-  }
-  ~HeldWriteSignals() {
-    sigset_t pendingAfter;
-    sigpending(&pendingAfter);
-    for (const int sig : {SIGXFSZ, SIGPIPE}) {
-      if (sigismember(&pendingAfter, sig) == 1 && sigismember(&pendingBefore_, sig) != 1) {
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, sig);
-        const timespec noWait{0, 0};
-        sigtimedwait(&one, nullptr, &noWait);
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  HeldWriteSignals(const HeldWriteSignals&) = delete;
-  HeldWriteSignals& operator=(const HeldWriteSignals&) = delete;
-
- private:
-  sigset_t held_{};
-  sigset_t previous_{};
-  sigset_t pendingBefore_{};
-};
 
 class ScopedFd {
  public:
@@ -251,7 +216,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
     const ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || !FolderOfOursAlone(dir.get())) return false;
     {
-      const HeldWriteSignals held;
+      const QuietWriteSignals held;
       unlinkat(dir.get(), temporary.c_str(), 0);
       ScopedFd fd(openat(dir.get(), temporary.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode));

@@ -22,6 +22,7 @@
 #include "console/cp437.h"
 #include "errors/failure.h"
 #include "files/host_errors.h"
+#include "files/quiet_write_signals.h"
 
 namespace glyphsmith {
 
@@ -175,42 +176,6 @@ bool AccessRefused(int error) {
 bool RenameRefused(int error) {
   return error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
 }
-
-// While writing, a FIFO without a reader and a file past the process's size
-// limit give errors to report rather than signals that end the program.
-// Signals the writes raised are taken back before the mask is restored; one
-// that was already pending stays pending.
-class QuietWriteSignals {
- public:
-  QuietWriteSignals() {
-    sigemptyset(&quiet_);
-    sigaddset(&quiet_, SIGPIPE);
-    sigaddset(&quiet_, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &quiet_, &previous_);
-    sigpending(&pendingBefore_);
-  }
-  ~QuietWriteSignals() {
-    sigset_t pendingAfter;
-    sigpending(&pendingAfter);
-    for (const int sig : {SIGPIPE, SIGXFSZ}) {
-      if (sigismember(&pendingAfter, sig) == 1 && sigismember(&pendingBefore_, sig) != 1) {
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, sig);
-        const timespec noWait{0, 0};
-        sigtimedwait(&one, nullptr, &noWait);
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  QuietWriteSignals(const QuietWriteSignals&) = delete;
-  QuietWriteSignals& operator=(const QuietWriteSignals&) = delete;
-
- private:
-  sigset_t quiet_{};
-  sigset_t previous_{};
-  sigset_t pendingBefore_{};
-};
 
 // Closes a descriptor at the end of a scope.
 class ScopedFd {
