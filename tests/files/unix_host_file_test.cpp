@@ -1417,6 +1417,12 @@ TEST_F(UnixHostFileTest, TheLineCapCountsTheBytesALineKeeps) {
        std::string(16 * kMiB, 'a') + "\r\nb",
        {},
        Code(FailureCode::kOutOfStringSpace)},
+      // The zero shifts the pieces read, so the line is whole within one
+      // piece and only its finished length can give it up.
+      {"a line of exactly the cap ended within one piece read",
+       std::string(1, '\0') + std::string(16 * kMiB, 'a') + "\r\nb",
+       {},
+       Code(FailureCode::kOutOfStringSpace)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
