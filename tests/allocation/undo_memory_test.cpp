@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "allocation/refused_allocations.h"
 #include "console/key_names.h"
 #include "editor/editor_fixture.h"
 #include "editor/editor_session.h"
+#include "editor/undo_history.h"
 
 namespace glyphsmith::testing {
 namespace {
@@ -47,6 +49,25 @@ TEST_F(UndoMemoryTest, AnUndoAfterAStepThatCouldNotBeStoredTakesThatKeyBack) {
   EXPECT_EQ(StoredGlyph(4, 4), ' ');
   EXPECT_EQ(Cursor(), (Position{4, 4}));
   EXPECT_FALSE(editor_.history.CanUndo());
+}
+
+// A load of layers too large for the history ends it without a copy of
+// them: a picture of huge layers is never held twice. Copying them is what
+// asks for memory of a layer's size, so that memory is refused here.
+TEST(UndoHistoryMemoryTest, AStepTooLargeToKeepIsNeverCopied) {
+  constexpr std::size_t kLayer = std::size_t{3} << 20;  // three of them are over 8 MiB
+  UndoHistory history;
+  Canvas canvas{std::string(1920, ' '), std::string(1920, 'h'), std::string(1920, 'a')};
+  history.Start(canvas);
+  history.NoteWholePicture(canvas);
+  canvas = Canvas{std::string(kLayer, 'g'), std::string(kLayer, 'k'), std::string(kLayer, 'd')};
+  {
+    ScopedRefusedAllocations refuse({kLayer + 1});
+    EXPECT_NO_THROW(history.TakeStep(canvas));
+    EXPECT_EQ(refuse.refused(), 0);
+  }
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_EQ(history.bytes(), 0u);
 }
 
 }  // namespace
