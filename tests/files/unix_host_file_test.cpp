@@ -347,6 +347,34 @@ TEST_F(UnixHostFileTest, LongFilesAreReadByTheLineRules) {
   EXPECT_EQ(CodeOf([&] { file_.ReadLine(); }), Code(FailureCode::kInputPastEndOfFile));
 }
 
+// A file the kernel holds none of yet (the first load after a boot) is read
+// from the disk: a read that would have to wait for the medium is made, not
+// taken for a failure.
+TEST_F(UnixHostFileTest, AFileNotYetInMemoryIsReadFromTheDisk) {
+  const std::string first(100000, 'a');
+  const std::string bytes = first + "\r\nb";
+  Put(dir_ / "cold", bytes);
+  const auto forget = [&] {
+    const int fd = ::open((dir_ / "cold").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  };
+  forget();
+  file_.OpenForReading(Name("cold"));
+  for (const std::string& line : {first, std::string("b")}) {
+    std::string got;
+    ASSERT_EQ(CodeOf([&] { got = file_.ReadLine(); }), kNone);
+    EXPECT_TRUE(got == line) << "a line of " << got.size() << " bytes";
+  }
+  forget();
+  file_.OpenForRawAccess(Name("cold"));
+  std::string got;
+  ASSERT_EQ(CodeOf([&] { got = file_.ReadBytes(0, bytes.size()); }), kNone);
+  EXPECT_TRUE(got == bytes) << got.size() << " bytes";
+}
+
 TEST_F(UnixHostFileTest, NamesAreCodePage437) {
   // 130 is é, 219 the full block.
   file_.OpenForWriting(Name("caf\x82 \xdb"), WriteMode::kReplaceSafely, 1);
