@@ -452,5 +452,95 @@ TEST_F(FilesE2eTest, AColourPickOnAMalformedCellDoesNotStopTheProgram) {
   EXPECT_TRUE(session.Running());
 }
 
+// A save reaches the disk before it counts as done: the file is flushed while
+// still open, and a replacement is flushed and closed before it takes the
+// picture's name, so that a crash leaves either the old picture or the whole
+// new one under it. Read from the system calls the program really makes, as
+// the host calls' seam alone cannot show that the flush is a real one.
+TEST_F(FilesE2eTest, ASaveIsFlushedBeforeItsCloseAndItsRename) {
+  if (std::system("/usr/bin/strace -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace cannot trace a program here";
+  }
+  // "twice" has a second name, so a save to it is written in place.
+  WriteFile("pic", "old");
+  WriteFile("twice", "the old picture");
+  fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+  const fs::path trace = dir_ / "trace";
+  PtyOptions options = InDir();
+  options.program = "/usr/bin/strace";
+  options.args = {"-f",
+                  "-qq",
+                  "-o",
+                  trace.string(),
+                  "-e",
+                  "trace=openat,open,creat,fsync,fdatasync,close,rename,renameat,renameat2",
+                  GLYPHSMITH_BINARY};
+  {
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.SendKeys({"r", "s", "pic", Key::kEnter});
+    ASSERT_TRUE(WaitForFile(session, "pic", 5766)) << session.ScreenDump();
+    session.SendKeys({"s", "twice", Key::kEnter});
+    ASSERT_TRUE(WaitForFile(session, "twice", 5766)) << session.ScreenDump();
+    session.Send(Key::kEsc);
+    ASSERT_TRUE(session.WaitForExit());
+  }
+  // Each line: "PID call(arguments) = result".
+  std::vector<std::string> calls;
+  {
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+      calls.push_back(line);
+  }
+  const std::string log = [&] {
+    std::string all;
+    for (const std::string& line : calls)
+      all += line + "\n";
+    return all;
+  }();
+  // The line of the first `call` at or after `from` whose text holds `part`.
+  auto find = [&](std::size_t from, const std::string& call, const std::string& part) {
+    for (std::size_t i = from; i < calls.size(); ++i) {
+      const std::size_t at = calls[i].find(" " + call + "(");
+      if (at != std::string::npos && calls[i].find(part, at) != std::string::npos) return i;
+    }
+    return calls.size();
+  };
+  // The descriptor an open on line `i` returned.
+  auto descriptor = [&](std::size_t i) {
+    const std::size_t result = calls.at(i).rfind(" = ");
+    return result == std::string::npos ? std::string() : calls[i].substr(result + 3);
+  };
+
+  // The replacement of "pic": a new file beside it, flushed, closed, then
+  // renamed over the old one.
+  const std::string pic = "\"pic\"";
+  const std::size_t renamed = find(0, "rename", ", " + pic);
+  ASSERT_LT(renamed, calls.size()) << log;
+  const std::string& renameLine = calls[renamed];
+  const std::size_t from = renameLine.find('"');
+  const std::string replacement =
+      renameLine.substr(from, renameLine.find('"', from + 1) - from + 1);
+  std::size_t opened = calls.size();
+  for (std::size_t i = 0; i < renamed; ++i) {
+    if (calls[i].find(replacement) != std::string::npos &&
+        calls[i].find("open") != std::string::npos)
+      opened = i;
+  }
+  ASSERT_LT(opened, renamed) << log;
+  const std::string fd = descriptor(opened);
+  const std::size_t flushed = find(opened, "fsync", "(" + fd + ")");
+  const std::size_t closed = find(opened, "close", "(" + fd + ")");
+  EXPECT_LT(flushed, closed) << log;
+  EXPECT_LT(closed, renamed) << log;
+
+  // "twice" itself, written in place: flushed before its close.
+  const std::size_t inPlace = find(renamed, "openat", "\"twice\"");
+  ASSERT_LT(inPlace, calls.size()) << log;
+  const std::string fd2 = descriptor(inPlace);
+  EXPECT_LT(find(inPlace, "fsync", "(" + fd2 + ")"), find(inPlace, "close", "(" + fd2 + ")"))
+      << log;
+}
+
 }  // namespace
 }  // namespace glyphsmith::e2e
