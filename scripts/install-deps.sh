@@ -21,9 +21,10 @@ BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 # (the fuzz targets) and clang-format (the formatting check), man-db and
 # groff-base (the manual pages render cleanly), chromium and tidy (the web
 # page glyphsmith-convert writes, drawn by a real browser and its HTML
-# checked), strace (what the build reads, to prove the build set is enough),
-# bash-completion (the completion driven as bash runs it), and what makes and
-# checks the Debian package.
+# checked), strace (what the build reads, to prove the build set is enough,
+# and that a save is flushed before its rename), bash-completion (the
+# completion driven as bash runs it), and what makes and checks the Debian
+# package.
 TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion debhelper dpkg-dev lintian"
 
 # The benchmarks: Google Benchmark, libvterm and strace for the figures of the
