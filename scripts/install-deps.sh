@@ -21,17 +21,19 @@ BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 # (the fuzz targets) and clang-format (the formatting check), man-db and
 # groff-base (the manual pages render cleanly), chromium and tidy (the web
 # page glyphsmith-convert writes, drawn by a real browser and its HTML
-# checked), strace (what the build reads, to prove the build set is enough),
-# bash-completion (the completion driven as bash runs it), and what makes and
-# checks the Debian package.
-TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion debhelper dpkg-dev lintian"
+# checked), strace (what the build reads, to prove the build set is enough,
+# and that a save is flushed before its rename), bash-completion (the
+# completion driven as bash runs it), and what makes and checks the Debian
+# package.
+TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion build-essential debhelper dpkg-dev lintian"
 
 # The benchmarks: Google Benchmark, libvterm and strace for the figures of the
 # program on a pseudo-terminal.
 BENCH="libbenchmark-dev libvterm-dev strace"
 
-# `make deb`: debhelper and dpkg-buildpackage.
-DEB="debhelper dpkg-dev"
+# `make deb`: debhelper and dpkg-buildpackage, and build-essential, which
+# dpkg-buildpackage asks for on top of debian/control's Build-Depends.
+DEB="build-essential debhelper dpkg-dev"
 
 usage() {
   echo "usage: $0 [--list] [build|test|bench|deb|all]" >&2

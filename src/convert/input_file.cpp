@@ -25,7 +25,7 @@ InputFile::InputFile(const std::string& path) : name_(ShownInput(path)) {
   if (path == kStandardStreamName) {
     fd_ = STDIN_FILENO;
   } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) FailWith(name_, errno);
     owned_ = true;
   }

@@ -547,6 +547,33 @@ TEST_F(ConvertCommandTest, ToAnsAndBackGiveTheSamePictureFile) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp", "p.ans", "back.gsp"}));
 }
 
+// A session leader with no controlling terminal takes the first terminal it
+// opens as its own unless told not to: a converter started under setsid
+// that reads a terminal named as its input must not, or that terminal's
+// keys and hang-ups would reach it.
+TEST_F(ConvertCommandTest, ATerminalReadAsTheInputNeverBecomesTheControllingOne) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // 2: the test could not be set up here; 1: the terminal became ours.
+    if (::setsid() < 0) ::_exit(2);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(2);
+    // A line, then the end of input as a terminal gives it.
+    if (::write(master, "Hi\n\x04", 4) != 4) ::_exit(2);
+    const int done = Convert({"info", ::ptsname(master)}).status;
+    const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ::_exit(done != kStatusDone ? 3 : controlling >= 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no new session or no pseudo-terminal here";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << (WEXITSTATUS(status) == 1 ? "the terminal became the controlling one"
+                                   : "info on the terminal failed");
+}
+
 // The input is read whole before the output is written, so one file can be
 // both.
 TEST_F(ConvertCommandTest, AnOutputMayNameTheInput) {

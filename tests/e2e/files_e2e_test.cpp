@@ -452,5 +452,133 @@ TEST_F(FilesE2eTest, AColourPickOnAMalformedCellDoesNotStopTheProgram) {
   EXPECT_TRUE(session.Running());
 }
 
+// The system calls a program made, as strace wrote them with -o: one line a
+// call, "PID name(arguments) = result".
+class SystemCallTrace {
+ public:
+  // What strace is told to trace for the checks below.
+  static constexpr const char* kCalls =
+      "trace=openat,open,creat,fsync,fdatasync,close,rename,renameat,renameat2";
+  static bool Usable() {
+    return std::system("/usr/bin/strace -o /dev/null true >/dev/null 2>&1") == 0;
+  }
+
+  explicit SystemCallTrace(const fs::path& log) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      calls_.push_back(line);
+      text_ += line + "\n";
+    }
+  }
+  const std::string& text() const { return text_; }
+
+  // The file named `quotedTarget` was replaced by a new file that was
+  // flushed and closed before it was renamed over the old one; the line of
+  // that rename, for the checks that follow it.
+  std::size_t ExpectReplacedWhole(const std::string& quotedTarget) const {
+    const std::size_t renamed = Find(0, "rename", ", " + quotedTarget + ")");
+    EXPECT_LT(renamed, calls_.size()) << "no rename to " << quotedTarget << "\n" << text_;
+    if (renamed >= calls_.size()) return renamed;
+    const std::string& line = calls_[renamed];
+    const std::size_t from = line.find('"');
+    const std::string replacement = line.substr(from, line.find('"', from + 1) - from + 1);
+    std::size_t opened = calls_.size();
+    for (std::size_t i = 0; i < renamed; ++i) {
+      if (calls_[i].find(" open") != std::string::npos &&
+          calls_[i].find(replacement) != std::string::npos) {
+        opened = i;
+      }
+    }
+    EXPECT_LT(opened, renamed) << "no open of " << replacement << "\n" << text_;
+    if (opened >= renamed) return renamed;
+    const std::string fd = "(" + Result(opened) + ")";
+    const std::size_t closed = Find(opened, "close", fd);
+    EXPECT_LT(Find(opened, "fsync", fd), closed) << "not flushed before its close\n" << text_;
+    EXPECT_LT(closed, renamed) << "renamed before its close\n" << text_;
+    return renamed;
+  }
+
+  // The file opened as `quotedName` at or after line `from` was flushed
+  // before its close.
+  void ExpectFlushedBeforeClose(std::size_t from, const std::string& quotedName) const {
+    const std::size_t opened = Find(from, "openat", quotedName);
+    ASSERT_LT(opened, calls_.size()) << "no open of " << quotedName << "\n" << text_;
+    const std::string fd = "(" + Result(opened) + ")";
+    EXPECT_LT(Find(opened, "fsync", fd), Find(opened, "close", fd)) << text_;
+  }
+
+ private:
+  // The first line at or after `from` that calls `call` with `part` in it.
+  std::size_t Find(std::size_t from, const std::string& call, const std::string& part) const {
+    for (std::size_t i = from; i < calls_.size(); ++i) {
+      const std::size_t at = calls_[i].find(" " + call + "(");
+      if (at != std::string::npos && calls_[i].find(part, at) != std::string::npos) return i;
+    }
+    return calls_.size();
+  }
+  std::string Result(std::size_t line) const {
+    const std::size_t at = calls_[line].rfind(" = ");
+    return at == std::string::npos ? std::string() : calls_[line].substr(at + 3);
+  }
+
+  std::vector<std::string> calls_;
+  std::string text_;
+};
+
+// A save reaches the disk before it counts as done: the file is flushed while
+// still open, and a replacement is flushed and closed before it takes the
+// picture's name, so that a crash leaves either the old picture or the whole
+// new one under it. Read from the system calls the program really makes, as
+// the host calls' seam alone cannot show that the flush is a real one.
+TEST_F(FilesE2eTest, ASaveIsFlushedBeforeItsCloseAndItsRename) {
+  if (!SystemCallTrace::Usable()) GTEST_SKIP() << "strace cannot trace a program here";
+  // "twice" has a second name, so a save to it is written in place.
+  WriteFile("pic", "old");
+  WriteFile("twice", "the old picture");
+  fs::create_hard_link(dir_ / "twice", dir_ / "other name");
+  const fs::path log = dir_ / "trace";
+  PtyOptions options = InDir();
+  options.program = "/usr/bin/strace";
+  options.args = {
+      "-f", "-qq", "-o", log.string(), "-e", SystemCallTrace::kCalls, GLYPHSMITH_BINARY};
+  // LeakSanitizer cannot run under a tracer.
+  options.extraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
+  {
+    PtySession session(options);
+    ASSERT_TRUE(EditorStarted(session));
+    session.SendKeys({"r", "s", "pic", Key::kEnter});
+    ASSERT_TRUE(WaitForFile(session, "pic", 5766)) << session.ScreenDump();
+    session.SendKeys({"s", "twice", Key::kEnter});
+    ASSERT_TRUE(WaitForFile(session, "twice", 5766)) << session.ScreenDump();
+    session.Send(Key::kEsc);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->ExitedWith(0)) << *status;
+  }
+  const SystemCallTrace trace(log);
+  const std::size_t renamed = trace.ExpectReplacedWhole("\"pic\"");
+  trace.ExpectFlushedBeforeClose(renamed, "\"twice\"");
+}
+
+// The converter's outputs likewise: a new one and one replaced.
+TEST_F(FilesE2eTest, AConvertersOutputIsFlushedBeforeItsCloseAndItsRename) {
+  if (!SystemCallTrace::Usable()) GTEST_SKIP() << "strace cannot trace a program here";
+  WriteFile("in.ans", "\x1b[1;33mHi\r\n");
+  WriteFile("old.gsm", "old");
+  for (const char* out : {"new.gsm", "old.gsm"}) {
+    SCOPED_TRACE(out);
+    const fs::path log = dir_ / "trace";
+    // LeakSanitizer cannot run under a tracer.
+    const std::string command =
+        "cd '" + dir_.string() +
+        "' && ASAN_OPTIONS=detect_leaks=0 /usr/bin/strace -f -qq -o trace -e " +
+        SystemCallTrace::kCalls + " " + GLYPHSMITH_CONVERT_BINARY + " from-ans in.ans " + out +
+        " </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(FileText(out).size(), 5766u);
+    SystemCallTrace(log).ExpectReplacedWhole("\"" + std::string(out) + "\"");
+  }
+}
+
 }  // namespace
 }  // namespace glyphsmith::e2e

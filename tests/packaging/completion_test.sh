@@ -76,6 +76,8 @@ glyphsmith-convert to-png --scale |1 2 3 4 5 6 7 8
 glyphsmith-convert to-ans --title |
 glyphsmith-convert show --color=a|always auto
 glyphsmith-convert show --color=never |DOG.GSM art cat.gsm my pic.gsm
+glyphsmith-convert show --color |always auto never
+glyphsmith-convert show --color always |DOG.GSM art cat.gsm my pic.gsm
 CASES
 
 if [[ $failed -ne 0 ]]; then

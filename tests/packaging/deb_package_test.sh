@@ -18,6 +18,20 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
+# `make deb` installs the deb set and nothing more, so that set must satisfy
+# what dpkg-buildpackage checks first: debian/control's Build-Depends and
+# the build-essential set Debian adds to them. Checked against a package
+# database that holds the deb set alone, as this machine has every set.
+mkdir -p "$work/dpkg"
+for p in $(sh "$src/scripts/install-deps.sh" --list deb); do
+  dpkg-query -s "$p" || fail "$p, of the deb set, is not installed"
+  echo
+done >"$work/dpkg/status"
+(cd "$src" && dpkg-checkbuilddeps --admindir="$work/dpkg") >"$work/checkbuilddeps" 2>&1 || {
+  cat "$work/checkbuilddeps" >&2
+  fail "the deb set is not what dpkg-buildpackage asks for"
+}
+
 sh "$src/scripts/build-deb.sh" "$work/deb" >/dev/null
 version=$(sed -n 's/^project(glyphsmith VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$src/CMakeLists.txt")
 deb=$(ls "$work"/deb/glyphsmith_"$version"_*.deb 2>/dev/null) ||
