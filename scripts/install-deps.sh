@@ -8,6 +8,8 @@ PACKAGES="cmake ninja-build g++ make libgtest-dev libbenchmark-dev libvterm-dev 
 # Only the tests use these: a real browser draws the web page glyphsmith-convert
 # writes, and tidy checks its HTML.
 PACKAGES="$PACKAGES chromium tidy"
+# The scene's reference renderer, which reads back what every writer makes.
+PACKAGES="$PACKAGES ansilove"
 
 missing=""
 for p in $PACKAGES; do

@@ -6,6 +6,8 @@
 
 namespace glyphsmith::convert {
 
+using namespace art;
+
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "art/sauce_record.h"
 #include "convert/input_file.h"
-#include "convert/sauce_record.h"
 
 namespace glyphsmith::convert {
 
@@ -24,7 +24,7 @@ class ArtInput {
  public:
   explicit ArtInput(const std::string& path);
 
-  const std::optional<FoundSauce>& sauce() const { return sauce_; }
+  const std::optional<art::FoundSauce>& sauce() const { return sauce_; }
 
   // Appends up to `count` bytes of the data that follow those already read;
   // false once the data is used up. No more than kMaxInputBytes are read.
@@ -40,7 +40,7 @@ class ArtInput {
 
  private:
   InputFile file_;
-  std::optional<FoundSauce> sauce_;
+  std::optional<art::FoundSauce> sauce_;
   std::uint64_t fileSize_ = 0;
   // The bytes before the SAUCE record and its comment block (the whole file
   // without a record).

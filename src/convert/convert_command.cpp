@@ -10,28 +10,30 @@
 #include <optional>
 #include <span>
 
+#include "art/ansi_reader.h"
+#include "art/ansi_writer.h"
+#include "art/bin_format.h"
+#include "art/cp437_text.h"
+#include "art/format_error.h"
+#include "art/html_writer.h"
+#include "art/sauce_record.h"
+#include "art/terminal_text.h"
+#include "art/xbin_format.h"
 #include "console/utf8.h"
-#include "convert/ansi_reader.h"
-#include "convert/ansi_writer.h"
 #include "convert/art_input.h"
-#include "convert/bin_format.h"
 #include "convert/command_line.h"
 #include "convert/convert_failure.h"
-#include "convert/cp437_text.h"
 #include "convert/file_info.h"
-#include "convert/format_error.h"
-#include "convert/html_writer.h"
 #include "convert/input_file.h"
 #include "convert/output_file.h"
 #include "convert/picture_loading.h"
 #include "convert/png_renderer.h"
-#include "convert/sauce_record.h"
 #include "convert/shown_name.h"
-#include "convert/terminal_text.h"
-#include "convert/xbin_format.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 
 namespace {
 

@@ -4,14 +4,15 @@
 #include <array>
 #include <cstdio>
 
+#include "art/ansi_reader.h"
+#include "art/bin_format.h"
+#include "art/picture_lines.h"
+#include "art/xbin_format.h"
 #include "console/cp437.h"
-#include "convert/ansi_reader.h"
-#include "convert/bin_format.h"
-#include "convert/xbin_format.h"
-#include "editor/canvas.h"
-#include "files/picture_reader.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr std::array<std::string_view, 9> kDataTypes = {
 
 bool CodesWithin(std::string_view layer, int highest) {
   return std::all_of(layer.begin(), layer.end(), [&](char c) {
-    const int colour = static_cast<unsigned char>(c) - kColourCodeBase;
+    const int colour = static_cast<unsigned char>(c) - kPictureColourBase;
     return colour >= 0 && colour <= highest;
   });
 }
@@ -48,9 +49,9 @@ void MeasureAnsiArt(std::string_view file, FileInfo& info) {
   const AnsiArt art = ReadAnsiArt(file);
   std::size_t height = static_cast<std::size_t>(std::max<std::int64_t>(art.lastCutRow, 0));
   if (height == 0) {
-    for (std::size_t row = kCanvasRows; row > 0 && height == 0; --row) {
-      for (std::size_t col = 0; col < static_cast<std::size_t>(kCanvasCols); ++col) {
-        if (art.cells[(row - 1) * kCanvasCols + col] != kBlankCell) {
+    for (std::size_t row = kPictureRows; row > 0 && height == 0; --row) {
+      for (std::size_t col = 0; col < static_cast<std::size_t>(kPictureCols); ++col) {
+        if (art.cells[(row - 1) * kPictureCols + col] != kBlankCell) {
           height = row;
           break;
         }
@@ -79,8 +80,8 @@ void Measure(std::string_view file, FileInfo& info) {
       MeasureAnsiArt(file, info);
       break;
     case FileKind::kPicture:
-      info.width = kCanvasCols;
-      info.height = kCanvasRows;
+      info.width = kPictureCols;
+      info.height = kPictureRows;
       break;
     case FileKind::kUnknown:
       break;

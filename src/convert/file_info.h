@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/sauce_record.h"
+#include "art/sauce_record.h"
 
 namespace glyphsmith::convert {
 
@@ -20,7 +20,7 @@ struct FileInfo {
   // The art's size in cells, where the kind tells it.
   std::optional<std::size_t> width;
   std::optional<std::size_t> height;
-  std::optional<FoundSauce> sauce;
+  std::optional<art::FoundSauce> sauce;
 };
 
 // What the file is, asked in this order: the XBin header; a SAUCE record's

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "convert/picture_cells.h"
+#include "art/picture_cells.h"
 
 namespace glyphsmith::convert {
 
 // A picture file as the editor's load leaves the canvas, and what of it could
 // not be shown as stored.
 struct LoadedPicture {
-  PictureCells cells;
+  art::PictureCells cells;
   std::vector<std::string> warnings;  // each names the file
 };
 
@@ -29,7 +29,7 @@ LoadedPicture LoadPicture(const std::string& path);
 
 // The warnings for layers that depart from the picture format, `layersRead`
 // being how many lines the file gave.
-std::vector<std::string> DefectWarnings(const std::string& path, const LayerDefects& defects,
+std::vector<std::string> DefectWarnings(const std::string& path, const art::LayerDefects& defects,
                                         int layersRead);
 
 }  // namespace glyphsmith::convert

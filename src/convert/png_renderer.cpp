@@ -11,6 +11,8 @@
 
 namespace glyphsmith::convert {
 
+using namespace art;
+
 namespace {
 
 constexpr std::uint8_t kBlinkBit = 128;
@@ -91,7 +93,7 @@ std::string RenderPng(const PictureCells& cells, const PngOptions& options) {
   RenderContext render;
   render.ctx.buffer = pairs.data();
   render.ctx.length = pairs.size();
-  render.options.columns = kCanvasCols;
+  render.options.columns = kPictureCols;
   render.options.font = ANSILOVE_FONT_CP437;
   render.options.bits = options.nineDotCells ? 9 : 8;
   render.options.icecolors = false;

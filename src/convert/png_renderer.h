@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/picture_cells.h"
+#include "art/picture_cells.h"
 
 namespace glyphsmith::convert {
 
@@ -19,6 +19,6 @@ inline constexpr int kMaxPngScale = 8;
 // 0-255 is drawn as its glyph: 640 x 384 pixels, 720 x 384 with nine-dot
 // cells, times the scale. Blinking cells are drawn steady. Throws
 // ConvertFailure when libansilove fails.
-std::string RenderPng(const PictureCells& cells, const PngOptions& options);
+std::string RenderPng(const art::PictureCells& cells, const PngOptions& options);
 
 }  // namespace glyphsmith::convert

@@ -427,11 +427,11 @@ std::string UnixHostFile::ReadLineFromFile() {
   std::int64_t readForLine = 0;
   for (;;) {
     switch (lines_.Next(line)) {
-      case LineStatus::kLine:
+      case art::LineStatus::kLine:
         return line;
-      case LineStatus::kEnd:
+      case art::LineStatus::kEnd:
         Fail(FailureCode::kInputPastEndOfFile);
-      case LineStatus::kNeedMore:
+      case art::LineStatus::kNeedMore:
         break;
     }
     if (readForLine >= kLongestLineRead) {
@@ -576,7 +576,7 @@ void UnixHostFile::Abandon() noexcept {
   mayRead_ = false;
   mayWrite_ = false;
   regular_ = false;
-  lines_ = PictureReader{};
+  lines_ = art::PictureLineReader{};
 }
 
 }  // namespace glyphsmith

@@ -24,17 +24,19 @@
 #include <tuple>
 #include <vector>
 
-#include "convert/ansi_reader.h"
+#include "art/ansi_reader.h"
+#include "art/picture_cells.h"
+#include "art/picture_fixture.h"
+#include "art/sauce_record.h"
+#include "art/terminal_text.h"
 #include "convert/convert_child.h"
-#include "convert/picture_cells.h"
-#include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
-#include "convert/sauce_record.h"
 #include "convert/scratch_folder.h"
-#include "convert/terminal_text.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 namespace fs = std::filesystem;

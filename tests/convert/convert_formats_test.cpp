@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "art/picture_cells.h"
+#include "art/picture_fixture.h"
+#include "art/sauce_fixture.h"
 #include "convert/convert_command.h"
-#include "convert/picture_cells.h"
-#include "convert/picture_fixture.h"
-#include "convert/sauce_fixture.h"
 #include "convert/scratch_folder.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 using namespace std::string_literals;

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "convert/bin_format.h"
-#include "convert/picture_cells.h"
-#include "convert/sauce_fixture.h"
-#include "convert/xbin_format.h"
+#include "art/bin_format.h"
+#include "art/picture_cells.h"
+#include "art/sauce_fixture.h"
+#include "art/xbin_format.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 using namespace std::string_literals;

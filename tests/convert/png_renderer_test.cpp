@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "art/picture_fixture.h"
 #include "convert/convert_failure.h"
-#include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 constexpr std::uint32_t kBlue = 0x0000AA;

@@ -7,30 +7,30 @@
 #include <optional>
 #include <string_view>
 
-#include "convert/ansi_reader.h"
-#include "convert/ansi_writer.h"
-#include "convert/picture_cells.h"
-#include "convert/sauce_record.h"
+#include "art/ansi_reader.h"
+#include "art/ansi_writer.h"
+#include "art/picture_cells.h"
+#include "art/sauce_record.h"
 #include "editor/canvas.h"
 
-using glyphsmith::Canvas;
-using glyphsmith::kCanvasCells;
-using glyphsmith::kColourCodeBase;
-using glyphsmith::convert::AnsiArt;
-using glyphsmith::convert::AnsiArtReader;
-using glyphsmith::convert::FindSauce;
-using glyphsmith::convert::FoundSauce;
-using glyphsmith::convert::IsAnsiControl;
-using glyphsmith::convert::LayersFromCells;
-using glyphsmith::convert::ReadAnsiArt;
-using glyphsmith::convert::SauceRecord;
-using glyphsmith::convert::WriteAnsiArt;
+using glyphsmith::art::AnsiArt;
+using glyphsmith::art::AnsiArtReader;
+using glyphsmith::art::FindSauce;
+using glyphsmith::art::FoundSauce;
+using glyphsmith::art::IsAnsiControl;
+using glyphsmith::art::kPictureCells;
+using glyphsmith::art::kPictureColourBase;
+using glyphsmith::art::LayersFromCells;
+using glyphsmith::art::PictureLayers;
+using glyphsmith::art::ReadAnsiArt;
+using glyphsmith::art::SauceRecord;
+using glyphsmith::art::WriteAnsiArt;
 
 namespace {
 
 bool CodesWithin(const std::string& layer, int highest) {
   for (char c : layer) {
-    const int colour = static_cast<unsigned char>(c) - kColourCodeBase;
+    const int colour = static_cast<unsigned char>(c) - kPictureColourBase;
     if (colour < 0 || colour > highest) return false;
   }
   return true;
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const AnsiArt art = ReadAnsiArt(file);
 
-  const Canvas canvas = LayersFromCells(art.cells);
-  const auto cells = static_cast<std::size_t>(kCanvasCells);
+  const PictureLayers canvas = LayersFromCells(art.cells);
+  const auto cells = static_cast<std::size_t>(kPictureCells);
   if (canvas.glyphs.size() != cells || canvas.foreCodes.size() != cells ||
       canvas.backCodes.size() != cells) {
     std::abort();

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "convert/bin_format.h"
+#include "art/bin_format.h"
 
-using glyphsmith::convert::BinArt;
-using glyphsmith::convert::BinArtWarnings;
-using glyphsmith::convert::ReadBin;
-using glyphsmith::convert::WriteBin;
+using glyphsmith::art::BinArt;
+using glyphsmith::art::BinArtWarnings;
+using glyphsmith::art::ReadBin;
+using glyphsmith::art::WriteBin;
 
 // Whatever the bytes, they are some art; with iCE colours no cell keeps bit
 // 7; and the picture written as .bin reads back cell for cell, with nothing

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "files/picture_reader.h"
+#include "art/picture_lines.h"
 
-using glyphsmith::IsSavedPictureShape;
-using glyphsmith::kPictureLayerCount;
-using glyphsmith::LineStatus;
-using glyphsmith::PictureReader;
-using glyphsmith::SavedPictureLayer;
+using glyphsmith::art::IsSavedPictureShape;
+using glyphsmith::art::kPictureLayerCount;
+using glyphsmith::art::LineStatus;
+using glyphsmith::art::PictureLineReader;
+using glyphsmith::art::SavedPictureLayer;
 
 namespace {
 
@@ -47,14 +47,18 @@ std::vector<std::string> ExpectedLines(std::string_view file) {
 }  // namespace
 
 // The first byte sets the size of the pieces the rest is fed in, so that line
-// ends and the look-ahead after a carriage return fall across pieces.
+// ends and the look-ahead after a carriage return fall across pieces, and how
+// much of a line is kept (all of it, as the editor reads, or a few bytes, as
+// the converter does).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t piece = std::size_t{data[0]} + 1;
+  const std::size_t piece = std::size_t{data[0]} % 32 + 1;
+  const std::size_t keep = data[0] < 128 ? std::string::npos : data[0] / 32 - 4;
   const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const bool saved = IsSavedPictureShape(file);
 
-  PictureReader reader;
+  PictureLineReader reader(keep);
+  std::vector<std::size_t> lengths;
   std::vector<std::string> lines;
   std::size_t fed = 0;
   std::size_t taken = 0;
@@ -69,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!saved && line.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos) {
         std::abort();
       }
+      if (line.size() > keep) std::abort();
       lines.push_back(line);
+      lengths.push_back(reader.lineLength());
       continue;
     }
     if (line != "\x01untouched") std::abort();
@@ -86,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string line;
   if (reader.Next(line) != LineStatus::kEnd) std::abort();
-  if (lines != ExpectedLines(file)) std::abort();
+  const std::vector<std::string> expected = ExpectedLines(file);
+  if (lines.size() != expected.size()) std::abort();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != expected[i].substr(0, keep) || lengths[i] != expected[i].size()) std::abort();
+  }
   return 0;
 }

@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "convert/format_error.h"
-#include "convert/xbin_format.h"
+#include "art/format_error.h"
+#include "art/xbin_format.h"
 
-using glyphsmith::convert::FormatError;
-using glyphsmith::convert::kXBin512Characters;
-using glyphsmith::convert::kXBinNonBlink;
-using glyphsmith::convert::ReadXBin;
-using glyphsmith::convert::WriteXBin;
-using glyphsmith::convert::XBinArt;
-using glyphsmith::convert::XBinWarnings;
+using glyphsmith::art::FormatError;
+using glyphsmith::art::kXBin512Characters;
+using glyphsmith::art::kXBinNonBlink;
+using glyphsmith::art::ReadXBin;
+using glyphsmith::art::WriteXBin;
+using glyphsmith::art::XBinArt;
+using glyphsmith::art::XBinWarnings;
 
 namespace {
 

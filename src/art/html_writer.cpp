@@ -1,0 +1,108 @@
+#include "art/html_writer.h"
+
+#include <bitset>
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace glyphsmith::art {
+
+namespace {
+
+constexpr std::uint8_t kBlinkBit = 128;
+constexpr unsigned kColourBits = 0x7F;
+
+// The page around the cells. Cells are spans, so that copying does not break
+// the rows apart; their backgrounds tile the grid, as a span's own line box
+// would leave gaps or overlaps between the rows.
+constexpr std::string_view kHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="generator" content="glyphsmith-convert">
+<title>)";
+
+constexpr std::string_view kStyle = R"(</title>
+<style>
+body { margin: 0; padding: 8px; background: #000000; }
+pre { margin: 0; font: 16px/1 monospace; }
+pre span { display: inline-block; width: 1ch; height: 1em; vertical-align: top; }
+.k { animation: blink 1s step-end infinite; }
+@keyframes blink { 50% { color: transparent; } }
+@media (prefers-reduced-motion: reduce) { .k { animation: none; } }
+)";
+
+constexpr std::string_view kBody = R"(</style>
+</head>
+<body>
+<pre>)";
+
+constexpr std::string_view kTail = R"(</pre>
+</body>
+</html>
+)";
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// The class of an attribute's colours: "a" and its two hex digits.
+std::string ColourClass(std::uint8_t attr) {
+  return "a" + Hex(attr & kColourBits, 2);
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string WriteHtml(const PictureCells& cells, std::string_view title) {
+  std::string out(kHead);
+  AppendEscaped(out, title);
+  out += kStyle;
+
+  std::bitset<128> used;
+  for (const console::Cell& cell : cells)
+    used.set(cell.attr & kColourBits);
+  for (unsigned attr = 0; attr < used.size(); ++attr) {
+    if (!used[attr]) continue;
+    out += '.' + ColourClass(static_cast<std::uint8_t>(attr)) + " { color: #" +
+           Hex(kPcPalette[attr & 15], 6) + "; background: #" + Hex(kPcPalette[(attr >> 4) & 7], 6) +
+           "; }\n";
+  }
+  out += kBody;
+
+  for (int row = 1; row <= kPictureRows; ++row) {
+    if (row > 1) out += '\n';
+    for (int col = 1; col <= kPictureCols; ++col) {
+      const console::Cell cell = cells[CellOffset(row, col)];
+      out += "<span class=\"" + ColourClass(cell.attr);
+      if ((cell.attr & kBlinkBit) != 0) out += " k";
+      out += "\">";
+      AppendEscaped(out, console::GlyphUtf8(cell.ch));
+      out += "</span>";
+    }
+  }
+  out += kTail;
+  return out;
+}
+
+}  // namespace glyphsmith::art

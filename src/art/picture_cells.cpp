@@ -1,0 +1,72 @@
+#include "art/picture_cells.h"
+
+namespace glyphsmith::art {
+
+namespace {
+
+constexpr int kForegroundLimit = 32;  // the format's foregrounds are 0-31
+constexpr int kBackgroundLimit = 8;   // and its backgrounds 0-7
+constexpr int kBlinkFrom = 16;
+constexpr std::uint8_t kBlinkBit = 128;
+
+int Colour(const std::string& layer, std::size_t offset, int missing) {
+  if (offset >= layer.size()) return missing;
+  return static_cast<unsigned char>(layer[offset]) - kPictureColourBase;
+}
+
+char Code(int colour) {
+  return static_cast<char>(kPictureColourBase + colour);
+}
+
+}  // namespace
+
+std::string CellName(std::size_t offset) {
+  const auto cols = static_cast<std::size_t>(kPictureCols);
+  return "(" + std::to_string(offset / cols + 1) + "," + std::to_string(offset % cols + 1) + ")";
+}
+
+int EditorForeground(std::uint8_t attr) {
+  return (attr & 15) + ((attr & kBlinkBit) != 0 ? kBlinkFrom : 0);
+}
+
+int EditorBackground(std::uint8_t attr) {
+  return (attr >> 4) & 7;
+}
+
+PictureCells CellsFromLayers(const PictureLayers& layers, LayerDefects* defects) {
+  LayerDefects found;
+  found.lengths = {layers.glyphs.size(), layers.foreCodes.size(), layers.backCodes.size()};
+  bool anyOutOfRange = false;
+  PictureCells cells = BlankPicture();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i < layers.glyphs.size()) cells[i].ch = static_cast<std::uint8_t>(layers.glyphs[i]);
+    const int foreground = Colour(layers.foreCodes, i, 7);
+    const int background = Colour(layers.backCodes, i, 0);
+    const bool foreOut = foreground < 0 || foreground >= kForegroundLimit;
+    const bool backOut = background < 0 || background >= kBackgroundLimit;
+    if (foreOut) ++found.foregroundsOutOfRange;
+    if (backOut) ++found.backgroundsOutOfRange;
+    if ((foreOut || backOut) && !anyOutOfRange) {
+      anyOutOfRange = true;
+      found.firstOutOfRange = i;
+    }
+    cells[i].attr = console::AttributeFor(foreground, background);
+  }
+  if (defects != nullptr) *defects = found;
+  return cells;
+}
+
+PictureLayers LayersFromCells(const PictureCells& cells) {
+  PictureLayers layers;
+  layers.glyphs.reserve(cells.size());
+  layers.foreCodes.reserve(cells.size());
+  layers.backCodes.reserve(cells.size());
+  for (const console::Cell& cell : cells) {
+    layers.glyphs += static_cast<char>(cell.ch);
+    layers.foreCodes += Code(EditorForeground(cell.attr));
+    layers.backCodes += Code(EditorBackground(cell.attr));
+  }
+  return layers;
+}
+
+}  // namespace glyphsmith::art
