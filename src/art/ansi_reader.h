@@ -1,64 +1,66 @@
 #pragma once
 
-#include <array>
-#include <bitset>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "art/picture_cells.h"
+#include "art/art.h"
 #include "art/sauce_record.h"
 
 namespace glyphsmith::art {
 
-// What ReadAnsiArt made of a file.
-struct AnsiArt {
-  PictureCells cells = BlankPicture();
-  bool hasSauce = false;
-  bool iceColours = false;   // the SAUCE record's ANSiFlags bit 0
-  int width = kPictureCols;  // the columns the lines wrap at
-  // 1-based first and last row below row 24 that a glyph was written on, or 0.
-  std::int64_t firstCutRow = 0;
-  std::int64_t lastCutRow = 0;
-  // Rows 1-24 (index 0-23) on which glyphs past column 80 were dropped.
-  std::bitset<kPictureRows> cutColumns;
-  // Cells shown on the dark form of the bright background they were given.
-  std::size_t darkenedBackgrounds = 0;
+// When a glyph written in the last column moves the cursor on: at once, as
+// DOS and the art scene's viewers do, or only when the next glyph comes, as a
+// terminal does.
+enum class AnsiWrap { kAuto, kDos, kTerminal };
+
+// How bytes of 128 and above are read.
+enum class AnsiEncoding { kAuto, kCp437, kUtf8 };
+
+struct AnsiOptions {
+  std::optional<std::size_t> width;  // the SAUCE width, or 80, when not given
+  AnsiWrap wrap = AnsiWrap::kAuto;
+  AnsiEncoding encoding = AnsiEncoding::kAuto;
 };
 
-// Reads ANSI art for an 80 x 24 screen as the file streams in: the bytes
-// before its SAUCE record, fed in pieces of any size, read as they would be
-// whole. Memory stays the same whatever the file holds. Pure, so it can be
-// fed anything.
+// The glyph a UTF-8 character without a code page 437 form becomes.
+inline constexpr std::uint8_t kReplacementGlyph = '?';
+
+// Reads ANSI art as the file streams in: the bytes before its SAUCE record,
+// fed in pieces of any size, read as they would be whole. The art is as wide
+// as the options, the record or 80 say and as tall as what it draws; memory
+// is its cells and, until the reading rules are decided, the first
+// kDecidedWithin bytes. Pure, so it can be fed anything.
 class AnsiArtReader {
  public:
-  // The record gives the width and the iCE flag; none means 80 columns.
-  explicit AnsiArtReader(const std::optional<SauceRecord>& sauce);
+  // With kAuto, what the file is made for is decided from its first
+  // kDecidedWithin bytes (see ansi_reader.cpp).
+  static constexpr std::size_t kDecidedWithin = 64 * 1024;
+
+  AnsiArtReader(const std::optional<FoundSauce>& sauce, const AnsiOptions& options);
   AnsiArtReader(const AnsiArtReader&) = delete;
   AnsiArtReader& operator=(const AnsiArtReader&) = delete;
   ~AnsiArtReader();
 
   // The next bytes. The end-of-file byte 26 ends the art: nothing after it
-  // counts.
+  // counts. Throws FormatError when the art grows past kMaxArtCells.
   void Feed(std::string_view bytes);
   bool ended() const;
-  // The art as read; a sequence the bytes ended inside is dropped.
-  AnsiArt Finish();
+  // The art as read, with what it lost as warnings; a sequence the bytes
+  // ended inside is dropped.
+  ReadArt Finish();
+
+  // The rules the art was read by, once decided (at Finish at the latest).
+  AnsiWrap wrap() const;
+  AnsiEncoding encoding() const;
 
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;
-  bool hasSauce_ = false;
 };
 
 // The art of a whole file's bytes, its SAUCE record included.
-AnsiArt ReadAnsiArt(std::string_view file);
-
-// What the art lost, in words ("rows 25-40 cut", ...), one line each.
-std::vector<std::string> AnsiArtWarnings(const AnsiArt& art);
+ReadArt ReadAnsiArt(std::string_view file, const AnsiOptions& options = {});
 
 }  // namespace glyphsmith::art

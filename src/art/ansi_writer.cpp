@@ -1,6 +1,7 @@
 #include "art/ansi_writer.h"
 
-#include "art/ansi_colours.h"
+#include "art/format_error.h"
+#include "art/palette.h"
 #include "art/sauce_record.h"
 
 namespace glyphsmith::art {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::uint8_t kResetAttr = kBlankCell.attr;
+constexpr std::size_t kCellsNamed = 20;
 
 void AppendSgr(std::string& out, std::uint8_t attr) {
   const int foreground = attr & 15;
@@ -23,12 +24,11 @@ void AppendSgr(std::string& out, std::uint8_t attr) {
   out += 'm';
 }
 
-// How many cells of the row (0-based offset of its first) the file must hold.
-int RowLength(const PictureCells& cells, std::size_t first) {
-  int length = kPictureCols;
-  while (length > 0 && cells[first + static_cast<std::size_t>(length - 1)] == kBlankCell) {
+// How many cells of the row the file must hold.
+std::size_t RowLength(const Art& art, std::size_t row) {
+  std::size_t length = art.width;
+  while (length > 0 && art.At(row, length - 1) == kBlankCell)
     --length;
-  }
   return length;
 }
 
@@ -38,44 +38,58 @@ bool IsAnsiControl(std::uint8_t glyph) {
   return (glyph >= 7 && glyph <= 10) || glyph == 12 || glyph == 13 || glyph == 26 || glyph == 27;
 }
 
-AnsiArtFile WriteAnsiArt(const PictureCells& cells, const SauceCredits& credits) {
-  AnsiArtFile file;
+WrittenArt WriteAnsiArt(const Art& art) {
+  if (art.width > UINT16_MAX || art.height > UINT16_MAX) {
+    throw FormatError("a SAUCE record holds at most 65535 columns and rows, not " +
+                      std::to_string(art.width) + " x " + std::to_string(art.height));
+  }
+  WrittenArt file;
   std::string& out = file.bytes;
   out += kReset;
-  std::uint8_t shown = kResetAttr;
+  std::uint8_t shown = kBlankCell.attr;
+  std::vector<std::string> blanked;
+  std::size_t blankedCount = 0;
   bool afterFullRow = false;
-  for (int row = 1; row <= kPictureRows; ++row) {
-    const std::size_t first = CellOffset(row, 1);
-    int length = RowLength(cells, first);
-    if (afterFullRow && length == 0) length = 1;
-    for (int col = 1; col <= length; ++col) {
-      const std::size_t at = CellOffset(row, col);
-      const console::Cell cell = cells[at];
+  for (std::size_t row = 0; row < art.height; ++row) {
+    std::size_t length = RowLength(art, row);
+    if ((afterFullRow || row + 1 == art.height) && length == 0) length = 1;
+    for (std::size_t col = 0; col < length; ++col) {
+      const console::Cell cell = art.At(row, col);
       if (cell.attr != shown) {
         AppendSgr(out, cell.attr);
         shown = cell.attr;
       }
       std::uint8_t glyph = cell.ch;
       if (IsAnsiControl(glyph)) {
-        file.blankedCells.push_back(at);
+        if (++blankedCount <= kCellsNamed)
+          blanked.push_back("(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")");
         glyph = ' ';
       }
       out += static_cast<char>(glyph);
     }
-    afterFullRow = length == kPictureCols;
-    if (afterFullRow && row < kPictureRows) continue;
-    if (shown != kResetAttr) {
+    afterFullRow = length == art.width;
+    if (afterFullRow && row + 1 < art.height) continue;
+    if (shown != kBlankCell.attr) {
       out += kReset;
-      shown = kResetAttr;
+      shown = kBlankCell.attr;
     }
     out += kLineEnd;
   }
+  if (blankedCount > 0) {
+    std::string cells;
+    for (const std::string& name : blanked)
+      cells += (cells.empty() ? "" : " ") + name;
+    if (blankedCount > kCellsNamed)
+      cells += " and " + std::to_string(blankedCount - kCellsNamed) + " more";
+    file.warnings.push_back("glyphs that ANSI viewers take as controls are written as blanks at " +
+                            cells);
+  }
 
-  SauceRecord sauce = CreditedSauce(credits);
-  sauce.tInfo1 = kPictureCols;
-  sauce.tInfo2 = kPictureRows;
-  sauce.fontName = kSauceVgaFont;
-  AppendSauce(out, sauce);
+  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
+  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
+  sauce.tInfo2 = static_cast<std::uint16_t>(art.height);
+  if (art.iceColours) sauce.flags |= kSauceIceColours;
+  AppendSauce(out, sauce, art.credits.comments);
   return file;
 }
 

@@ -1,38 +1,30 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <vector>
 
-#include "art/binary_art.h"
-#include "art/picture_cells.h"
-#include "art/sauce_record.h"
+#include "art/art.h"
+#include "art/written_art.h"
 
 namespace glyphsmith::art {
 
 // A .bin file: the character and attribute bytes of the cells, row after row,
 // with no header; the width comes from a SAUCE record (BinaryText, FileType
-// = width / 2) and is 80 without one.
-inline constexpr std::size_t kBinPictureBytes = 2 * static_cast<std::size_t>(kPictureCells);
+// = width / 2), so it is even and at most 510, and is 80 without one.
+inline constexpr std::size_t kMaxBinWidth = 510;
 
-// The picture's 3840 bytes, the end-of-file byte and a SAUCE record
-// (BinaryText, FileType 40, font "IBM VGA", no flags: bit 7 is blink).
-std::string WriteBin(const PictureCells& cells, const SauceCredits& credits);
+// The art's cells, the end-of-file byte, its comments and a SAUCE record
+// (BinaryText, FileType width / 2, iCE flag as the art has it, font "IBM VGA"
+// unless it names another). Art of an odd width gets a blank column more, said
+// in a warning; art wider than kMaxBinWidth is refused (FormatError).
+WrittenArt WriteBin(const Art& art);
 
-struct BinArt {
-  BinaryArt art;
-  bool hasSauce = false;
-  // A BinaryText record with FileType 0 names no width; 80 is taken.
-  bool widthMissing = false;
-  std::size_t strayBytes = 0;  // after the last whole row
-};
-
-// Reads a whole .bin file. With a SAUCE record the data ends where the record
-// (and its comment block and end-of-file byte) begins, so a byte 26 inside
-// the data is a cell like any other. Never fails: any bytes are some art.
-BinArt ReadBin(std::string_view file);
-
-std::vector<std::string> BinArtWarnings(const BinArt& bin);
+// Reads a whole .bin file, `width` columns wide if given, else as its record
+// says. With a SAUCE record the data ends where the record (and its comment
+// block and end-of-file byte) begins, so a byte 26 inside the data is a cell
+// like any other. Any bytes are some art; bytes that do not fill a last row
+// are left out with a warning.
+ReadArt ReadBin(std::string_view file, std::optional<std::size_t> width = std::nullopt);
 
 }  // namespace glyphsmith::art

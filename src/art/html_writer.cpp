@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstdio>
 
+#include "art/palette.h"
 #include "console/cp437.h"
 
 namespace glyphsmith::art {
@@ -48,9 +49,14 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
+// The bits of an attribute that are colours.
+unsigned ColourBits(std::uint8_t attr, bool ice) {
+  return ice ? attr : attr & kColourBits;
+}
+
 // The class of an attribute's colours: "a" and its two hex digits.
-std::string ColourClass(std::uint8_t attr) {
-  return "a" + Hex(attr & kColourBits, 2);
+std::string ColourClass(unsigned colours) {
+  return "a" + Hex(colours, 2);
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -74,28 +80,29 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string WriteHtml(const PictureCells& cells, std::string_view title) {
+std::string WriteHtml(const Art& art, std::string_view title) {
+  const std::array<std::uint32_t, 16>& palette = art.palette ? *art.palette : kPcPalette;
+  const bool ice = art.iceColours;
   std::string out(kHead);
   AppendEscaped(out, title);
   out += kStyle;
 
-  std::bitset<128> used;
-  for (const console::Cell& cell : cells)
-    used.set(cell.attr & kColourBits);
-  for (unsigned attr = 0; attr < used.size(); ++attr) {
-    if (!used[attr]) continue;
-    out += '.' + ColourClass(static_cast<std::uint8_t>(attr)) + " { color: #" +
-           Hex(kPcPalette[attr & 15], 6) + "; background: #" + Hex(kPcPalette[(attr >> 4) & 7], 6) +
-           "; }\n";
+  std::bitset<256> used;
+  for (const console::Cell& cell : art.cells)
+    used.set(ColourBits(cell.attr, ice));
+  for (unsigned colours = 0; colours < used.size(); ++colours) {
+    if (!used[colours]) continue;
+    out += '.' + ColourClass(colours) + " { color: #" + Hex(palette[colours & 15], 6) +
+           "; background: #" + Hex(palette[(colours >> 4) & 15], 6) + "; }\n";
   }
   out += kBody;
 
-  for (int row = 1; row <= kPictureRows; ++row) {
-    if (row > 1) out += '\n';
-    for (int col = 1; col <= kPictureCols; ++col) {
-      const console::Cell cell = cells[CellOffset(row, col)];
-      out += "<span class=\"" + ColourClass(cell.attr);
-      if ((cell.attr & kBlinkBit) != 0) out += " k";
+  for (std::size_t row = 0; row < art.height; ++row) {
+    if (row > 0) out += '\n';
+    for (std::size_t col = 0; col < art.width; ++col) {
+      const console::Cell cell = art.At(row, col);
+      out += "<span class=\"" + ColourClass(ColourBits(cell.attr, ice));
+      if (!ice && (cell.attr & kBlinkBit) != 0) out += " k";
       out += "\">";
       AppendEscaped(out, console::GlyphUtf8(cell.ch));
       out += "</span>";

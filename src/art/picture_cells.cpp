@@ -1,5 +1,7 @@
 #include "art/picture_cells.h"
 
+#include "art/darkened_backgrounds.h"
+
 namespace glyphsmith::art {
 
 namespace {
@@ -67,6 +69,60 @@ PictureLayers LayersFromCells(const PictureCells& cells) {
     layers.backCodes += Code(EditorBackground(cell.attr));
   }
   return layers;
+}
+
+Art ArtFromPicture(const PictureCells& cells) {
+  Art art;
+  art.width = kPictureCols;
+  art.height = kPictureRows;
+  art.cells.assign(cells.begin(), cells.end());
+  return art;
+}
+
+PictureCells PictureWindow(const Art& art, std::size_t firstRow,
+                           std::vector<std::string>* warnings) {
+  constexpr auto kRows = static_cast<std::size_t>(kPictureRows);
+  constexpr auto kCols = static_cast<std::size_t>(kPictureCols);
+  PictureCells cells = BlankPicture();
+  std::size_t darkened = 0;
+  const std::size_t rowsShown = firstRow < art.height ? std::min(kRows, art.height - firstRow) : 0;
+  const std::size_t colsShown = std::min(kCols, art.width);
+  for (std::size_t row = 0; row < rowsShown; ++row) {
+    for (std::size_t col = 0; col < colsShown; ++col) {
+      console::Cell cell = art.At(firstRow + row, col);
+      // A picture's bit 7 is blink; with iCE colours it was the background's
+      // intensity, which a picture cannot show.
+      if (art.iceColours && (cell.attr & kBlinkBit) != 0) {
+        cell.attr = static_cast<std::uint8_t>(cell.attr & ~kBlinkBit);
+        ++darkened;
+      }
+      cells[row * kCols + col] = cell;
+    }
+  }
+  if (warnings != nullptr) {
+    const std::size_t rowsCut = art.height - rowsShown;
+    const std::size_t colsCut = art.width - colsShown;
+    if (rowsCut > 0 || colsCut > 0) {
+      std::string shown = rowsShown == 0 ? "no rows"
+                                         : "rows " + std::to_string(firstRow + 1) + "-" +
+                                               std::to_string(firstRow + rowsShown);
+      warnings->push_back("a picture holds 80 x 24 cells: " + shown + " and columns 1-" +
+                          std::to_string(colsShown) + " of the " + std::to_string(art.width) +
+                          " x " + std::to_string(art.height) + " art are kept, " +
+                          Counted(rowsCut, "row", "rows") + " and " +
+                          Counted(colsCut, "column", "columns") + " cut");
+    }
+    if (darkened > 0) {
+      warnings->push_back(DarkenedBackgroundsWarning(darkened, "a picture has backgrounds 0-7"));
+    }
+  }
+  return cells;
+}
+
+WrittenArt WritePicture(const Art& art, std::size_t firstRow) {
+  WrittenArt file;
+  file.bytes = PictureFileBytes(LayersFromCells(PictureWindow(art, firstRow, &file.warnings)));
+  return file;
 }
 
 }  // namespace glyphsmith::art

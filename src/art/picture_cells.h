@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "art/art.h"
 #include "art/picture_lines.h"
+#include "art/written_art.h"
 #include "console/cell.h"
 
 namespace glyphsmith::art {
@@ -33,9 +36,6 @@ inline std::string PictureFileBytes(const PictureLayers& layers) {
 // page 437 byte and the PC attribute byte of console/cell.h (bits 0-3
 // foreground, 4-6 background, 7 blink). Every format is converted through it.
 using PictureCells = std::array<console::Cell, static_cast<std::size_t>(kPictureCells)>;
-
-// What the editor holds in a cell no file has written: a blank in 7 on 0.
-inline constexpr console::Cell kBlankCell{};
 
 inline PictureCells BlankPicture() {
   PictureCells cells;
@@ -73,5 +73,19 @@ PictureCells CellsFromLayers(const PictureLayers& layers, LayerDefects* defects 
 
 // The three layers the editor would hold for the cells, 1920 bytes each.
 PictureLayers LayersFromCells(const PictureCells& cells);
+
+// A picture as art: 80 x 24, blink being blink.
+Art ArtFromPicture(const PictureCells& cells);
+
+// The 24 rows of the art from 0-based `firstRow` on, in its first 80
+// columns, as a picture: narrower or shorter art is padded with blanks in 7
+// on 0, what falls outside is cut, with one warning counting the rows and
+// columns; with iCE colours a bright background is shown on its dark form,
+// counted in a warning.
+PictureCells PictureWindow(const Art& art, std::size_t firstRow,
+                           std::vector<std::string>* warnings);
+
+// The picture file of that window.
+WrittenArt WritePicture(const Art& art, std::size_t firstRow = 0);
 
 }  // namespace glyphsmith::art

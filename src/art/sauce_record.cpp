@@ -1,5 +1,7 @@
 #include "art/sauce_record.h"
 
+#include <algorithm>
+
 namespace glyphsmith::art {
 
 namespace {
@@ -74,19 +76,43 @@ std::string SauceBytes(const SauceRecord& record) {
   return out;
 }
 
-SauceRecord CreditedSauce(const SauceCredits& credits) {
+SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFont) {
   SauceRecord record;
   record.title = credits.title;
   record.author = credits.author;
   record.group = credits.group;
   record.date = credits.date;
+  record.fontName = credits.fontName.empty() ? std::string(defaultFont) : credits.fontName;
+  record.flags = static_cast<std::uint8_t>((credits.letterSpacing & 3) << kSauceLetterSpacingShift);
   return record;
 }
 
-void AppendSauce(std::string& art, SauceRecord record) {
+void AppendSauce(std::string& art, SauceRecord record, const std::vector<std::string>& comments) {
   record.fileSize = static_cast<std::uint32_t>(art.size());
   art += kEndOfFile;
+  const std::size_t lines = std::min<std::size_t>(comments.size(), 255);
+  if (lines > 0) {
+    art += kCommentId;
+    for (std::size_t line = 0; line < lines; ++line)
+      AppendField(art, comments[line], kCommentLineLength, ' ');
+  }
+  record.comments = static_cast<std::uint8_t>(lines);
   art += SauceBytes(record);
+}
+
+ArtCredits CreditsFromSauce(const FoundSauce& sauce) {
+  const SauceRecord& r = sauce.record;
+  ArtCredits credits;
+  credits.title = r.title;
+  credits.author = r.author;
+  credits.group = r.group;
+  credits.date = r.date;
+  credits.comments = sauce.commentLines;
+  credits.fontName = r.fontName;
+  const bool textual = r.dataType == kSauceCharacterData || r.dataType == kSauceBinaryText;
+  if (textual)
+    credits.letterSpacing = static_cast<std::uint8_t>((r.flags >> kSauceLetterSpacingShift) & 3);
+  return credits;
 }
 
 std::optional<FoundSauce> FindSauce(std::string_view file) {

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "art/art.h"
+
 namespace glyphsmith::art {
 
 // The SAUCE record that ends an ANSI-art file: 128 bytes, little-endian
 // numbers, preceded in the file by the end-of-file byte 26 (and by an optional
-// comment block, "COMNT" and 64 bytes a line, which this program never writes).
+// comment block, "COMNT" and 64 bytes a line).
 inline constexpr std::size_t kSauceLength = 128;
 inline constexpr std::size_t kSauceTitleLength = 35;
 inline constexpr std::size_t kSauceAuthorLength = 20;
@@ -51,20 +53,19 @@ struct SauceRecord {
 // The 128 bytes of the record. Text longer than its field is cut to it.
 std::string SauceBytes(const SauceRecord& record);
 
-// What a writer credits in its record, in code page 437.
-struct SauceCredits {
-  std::string title;
-  std::string author;
-  std::string group;
-  std::string date;  // CCYYMMDD
-};
+// ANSiFlags bits 1-2, the letter spacing.
+inline constexpr int kSauceLetterSpacingShift = 1;
 
-// A record holding the credits; the rest as SauceRecord starts it.
-SauceRecord CreditedSauce(const SauceCredits& credits);
+// A record holding the art's credits (title, author, group, date, font name
+// and letter spacing); the rest as SauceRecord starts it, the font name
+// `defaultFont` where the art names none.
+SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFont);
 
-// Ends `art` with the end-of-file byte and `record`, whose FileSize becomes
-// the length of the art before them.
-void AppendSauce(std::string& art, SauceRecord record);
+// Ends `art` with the end-of-file byte, the comment block of `comments` (the
+// first 255, each cut to 64 characters) and `record`, whose FileSize becomes
+// the length of the art before them and whose Comments their count.
+void AppendSauce(std::string& art, SauceRecord record,
+                 const std::vector<std::string>& comments = {});
 
 // A file's SAUCE record and where the art before it ends.
 struct FoundSauce {
@@ -77,5 +78,8 @@ struct FoundSauce {
 
 // The record in the last 128 bytes of `file`, if they start with "SAUCE".
 std::optional<FoundSauce> FindSauce(std::string_view file);
+
+// What of a record belongs to the art, for its next format.
+ArtCredits CreditsFromSauce(const FoundSauce& sauce);
 
 }  // namespace glyphsmith::art

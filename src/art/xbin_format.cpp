@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "art/format_error.h"
+#include "art/sauce_record.h"
 
 namespace glyphsmith::art {
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::string_view kMagic = "XBIN\x1a";
 constexpr std::uint8_t kSecondSetBit = 0x08;
-constexpr auto kCols = static_cast<std::size_t>(kPictureCols);
-constexpr auto kRows = static_cast<std::size_t>(kPictureRows);
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]);
@@ -26,12 +25,12 @@ void AppendWord(std::string& out, std::uint16_t value) {
   out += static_cast<char>(value >> 8);
 }
 
-// Walks the cells of the art in order, handing the ones the picture shows to
-// PlacePair. The bytes are the file up to its SAUCE record.
+// Walks the cells of the art in order. The bytes are the file up to its SAUCE
+// record.
 class CellReader {
  public:
-  CellReader(XBinArt& xbin, std::string_view bytes, std::size_t at)
-      : xbin_(xbin), bytes_(bytes), at_(at) {}
+  CellReader(Art& art, bool secondSet, std::string_view bytes, std::size_t at)
+      : art_(art), secondSet_(secondSet), bytes_(bytes), at_(at) {}
 
   // Moves past `length` bytes of what the file calls `what`.
   void Skip(std::size_t length, std::string_view what) {
@@ -44,28 +43,32 @@ class CellReader {
 
   void ReadPairs();
   void ReadRuns();
+  std::size_t at() const { return at_; }
+  std::size_t secondSetCells() const { return secondSetCells_; }
 
  private:
   void Place(std::size_t row, std::size_t col, std::uint8_t ch, std::uint8_t attr);
   // Whether `length` more bytes follow the counter of the run at `runAt`.
   void NeedRun(std::size_t length, std::size_t runAt) const;
 
-  XBinArt& xbin_;
+  Art& art_;
+  bool secondSet_;
   std::string_view bytes_;
   std::size_t at_;
+  std::size_t secondSetCells_ = 0;
 };
 
 void CellReader::Place(std::size_t row, std::size_t col, std::uint8_t ch, std::uint8_t attr) {
-  if (xbin_.header.Has(kXBin512Characters) && (attr & kSecondSetBit) != 0) {
+  if (secondSet_ && (attr & kSecondSetBit) != 0) {
     attr = static_cast<std::uint8_t>(attr & ~kSecondSetBit);
-    ++xbin_.secondSetCells;
+    ++secondSetCells_;
   }
-  PlacePair(xbin_.art, row, col, ch, attr);
+  art_.At(row, col) = {ch, attr};
 }
 
 void CellReader::ReadPairs() {
-  const std::size_t width = xbin_.art.width;
-  const std::size_t height = xbin_.art.height;
+  const std::size_t width = art_.width;
+  const std::size_t height = art_.height;
   const std::size_t rowBytes = 2 * width;
   const std::size_t left = bytes_.size() - at_;
   if (rowBytes > 0 && left / rowBytes < height) {
@@ -73,10 +76,8 @@ void CellReader::ReadPairs() {
                       std::to_string(left / rowBytes) + " of " + std::to_string(height) +
                       " rows are whole");
   }
-  const std::size_t rows = std::min(height, kRows);
-  const std::size_t cols = std::min(width, kCols);
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t col = 0; col < cols; ++col) {
+  for (std::size_t row = 0; row < height; ++row) {
+    for (std::size_t col = 0; col < width; ++col) {
       const std::size_t at = at_ + row * rowBytes + 2 * col;
       Place(row, col, ByteAt(bytes_, at), ByteAt(bytes_, at + 1));
     }
@@ -91,8 +92,8 @@ void CellReader::NeedRun(std::size_t length, std::size_t runAt) const {
 }
 
 void CellReader::ReadRuns() {
-  const std::size_t width = xbin_.art.width;
-  const std::size_t height = xbin_.art.height;
+  const std::size_t width = art_.width;
+  const std::size_t height = art_.height;
   if (width == 0) return;
   std::size_t row = 0;
   std::size_t col = 0;
@@ -116,8 +117,7 @@ void CellReader::ReadRuns() {
                         " crosses the end of row " + std::to_string(row + 1) + " (" +
                         std::to_string(width) + " columns)");
     }
-    // Only the cells the picture shows are visited, so a run costs its bytes.
-    const std::size_t shown = row < kRows && col < kCols ? std::min(length, kCols - col) : 0;
+    const std::size_t shown = length;
     switch (kind) {
       case XBinRun::kPairs:
         NeedRun(2 * length, runAt);
@@ -173,26 +173,46 @@ std::optional<XBinHeader> ReadXBinHeader(std::string_view file) {
   return header;
 }
 
-std::string WriteXBin(const PictureCells& cells, const SauceCredits& credits) {
-  std::string out(kMagic);
-  AppendWord(out, static_cast<std::uint16_t>(kPictureCols));
-  AppendWord(out, static_cast<std::uint16_t>(kPictureRows));
-  out += static_cast<char>(kXBinDefaultFontHeight);
-  out += '\0';  // no palette, no font, not compressed, blink
-  for (const console::Cell& cell : cells) {
+WrittenArt WriteXBin(const Art& art) {
+  if (art.width > UINT16_MAX || art.height > UINT16_MAX) {
+    throw FormatError("XBin holds at most 65535 columns and rows, not " +
+                      std::to_string(art.width) + " x " + std::to_string(art.height));
+  }
+  WrittenArt file;
+  std::string& out = file.bytes;
+  out = kMagic;
+  AppendWord(out, static_cast<std::uint16_t>(art.width));
+  AppendWord(out, static_cast<std::uint16_t>(art.height));
+  const bool font = !art.font.empty();
+  out += static_cast<char>(font ? art.fontHeight : kXBinDefaultFontHeight);
+  out += static_cast<char>((art.palette ? kXBinPalette : 0) | (font ? kXBinFont : 0) |
+                           (art.iceColours ? kXBinNonBlink : 0));
+  if (art.palette) {
+    // The palette's levels are the VGA's six bits.
+    for (const std::uint32_t colour : *art.palette) {
+      for (const int shift : {16, 8, 0})
+        out += static_cast<char>(((colour >> shift) & 0xFF) >> 2);
+    }
+  }
+  out += art.font;
+  out.reserve(out.size() + 2 * art.cells.size() + 1 + kSauceLength);
+  for (const console::Cell& cell : art.cells) {
     out += static_cast<char>(cell.ch);
     out += static_cast<char>(cell.attr);
   }
-  SauceRecord sauce = CreditedSauce(credits);
+  SauceRecord sauce = CreditedSauce(art.credits, "");
   sauce.dataType = kSauceXBin;
   sauce.fileType = 0;
-  sauce.tInfo1 = static_cast<std::uint16_t>(kPictureCols);
-  sauce.tInfo2 = static_cast<std::uint16_t>(kPictureRows);
-  AppendSauce(out, sauce);
-  return out;
+  // XBin's own header names the font and the flags; the record's are unused.
+  sauce.flags = 0;
+  sauce.fontName.clear();
+  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
+  sauce.tInfo2 = static_cast<std::uint16_t>(art.height);
+  AppendSauce(out, sauce, art.credits.comments);
+  return file;
 }
 
-XBinArt ReadXBin(std::string_view file) {
+ReadArt ReadXBin(std::string_view file) {
   const std::optional<XBinHeader> header = ReadXBinHeader(file);
   if (!header) {
     if (kMagic.starts_with(file.substr(0, kMagic.size())) && file.size() < kXBinHeaderLength) {
@@ -201,49 +221,56 @@ XBinArt ReadXBin(std::string_view file) {
     }
     throw FormatError("not an XBin file: it does not start with \"XBIN\" and byte 26");
   }
-  XBinArt xbin;
-  xbin.header = *header;
-  xbin.art.width = header->width;
-  xbin.art.height = header->height;
-  xbin.art.iceColours = header->Has(kXBinNonBlink);
+  ReadArt read;
+  read.art = BlankArt(header->width, header->height);
+  Art& art = read.art;
+  art.iceColours = header->Has(kXBinNonBlink);
 
   std::string_view bytes = file;
   const std::optional<FoundSauce> sauce = FindSauce(file);
-  if (sauce && sauce->artLength >= kXBinHeaderLength) bytes = file.substr(0, sauce->artLength);
+  if (sauce && sauce->artLength >= kXBinHeaderLength) {
+    bytes = file.substr(0, sauce->artLength);
+    art.hasSauce = true;
+    art.credits = CreditsFromSauce(*sauce);
+    art.credits.fontName.clear();
+  }
 
-  CellReader reader(xbin, bytes, kXBinHeaderLength);
-  if (header->Has(kXBinPalette)) reader.Skip(kXBinPaletteLength, "palette");
-  reader.Skip(header->FontLength(), "font");
+  const bool secondSet = header->Has(kXBin512Characters);
+  CellReader reader(art, secondSet, bytes, kXBinHeaderLength);
+  if (header->Has(kXBinPalette)) {
+    const std::size_t at = reader.at();
+    reader.Skip(kXBinPaletteLength, "palette");
+    std::array<std::uint32_t, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      std::uint32_t colour = 0;
+      for (std::size_t part = 0; part < 3; ++part) {
+        const unsigned level = ByteAt(bytes, at + 3 * i + part) & 0x3Fu;
+        colour = colour << 8 | (level << 2 | level >> 4);
+      }
+      palette[i] = colour;
+    }
+    art.palette = palette;
+  }
+  if (header->Has(kXBinFont)) {
+    const std::size_t at = reader.at();
+    reader.Skip(header->FontLength(), "font");
+    // Of a 512-glyph font the first set is kept, as the cells are.
+    art.font = std::string(bytes.substr(at, std::size_t{header->fontHeight} * 256));
+    art.fontHeight = header->fontHeight;
+  }
   if (header->Has(kXBinCompressed)) {
     reader.ReadRuns();
   } else {
     reader.ReadPairs();
   }
-  return xbin;
-}
-
-std::vector<std::string> XBinWarnings(const XBinArt& xbin) {
-  std::vector<std::string> warnings;
-  const XBinHeader& header = xbin.header;
-  if (header.Has(kXBinPalette)) {
-    warnings.push_back("the file's own palette is ignored: a picture has the PC's 16 colours");
-  }
-  if (header.Has(kXBinFont)) {
-    warnings.push_back("the file's own font (" +
-                       std::string(header.Has(kXBin512Characters) ? "512" : "256") +
-                       " characters of 8 x " + std::to_string(header.fontHeight) +
-                       ") is ignored: a picture is drawn in code page 437");
-  }
-  if (header.Has(kXBin512Characters)) {
-    warnings.push_back(
-        "512-character mode: attribute bit 3 chooses between two sets of 256 characters, which a "
-        "picture cannot hold; it is dropped, so foregrounds are 0-7 and " +
-        std::to_string(xbin.secondSetCells) + (xbin.secondSetCells == 1 ? " cell" : " cells") +
+  if (secondSet) {
+    read.warnings.push_back(
+        "512-character mode: attribute bit 3 chooses between two sets of 256 characters, of "
+        "which art here holds the first; the bit is dropped, so foregrounds are 0-7 and " +
+        Counted(reader.secondSetCells(), "cell", "cells") +
         " of the second set show the first set's glyph");
   }
-  std::vector<std::string> fitted = BinaryArtWarnings(xbin.art);
-  warnings.insert(warnings.end(), fitted.begin(), fitted.end());
-  return warnings;
+  return read;
 }
 
 }  // namespace glyphsmith::art

@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "art/binary_art.h"
-#include "art/picture_cells.h"
-#include "art/sauce_record.h"
+#include "art/art.h"
+#include "art/written_art.h"
 
 namespace glyphsmith::art {
 
@@ -53,23 +52,18 @@ struct XBinHeader {
 // The header, if the file starts with one.
 std::optional<XBinHeader> ReadXBinHeader(std::string_view file);
 
-// The picture as 80 x 24 uncompressed cells with the default palette and font,
-// blink being blink (3851 bytes), then the end-of-file byte and a SAUCE record
-// (XBin, 80 x 24).
-std::string WriteXBin(const PictureCells& cells, const SauceCredits& credits);
+// The art as uncompressed XBin: its size, its own palette and font if it has
+// them, blink or iCE colours as it has them, its cells; then the end-of-file
+// byte, its comments and a SAUCE record (XBin, width x height). Art of more
+// than 65535 columns or rows is refused (FormatError).
+WrittenArt WriteXBin(const Art& art);
 
-struct XBinArt {
-  BinaryArt art;
-  XBinHeader header;
-  // In 512-character mode, cells of the picture that named the second 256.
-  std::size_t secondSetCells = 0;
-};
-
-// Reads a whole XBin file, every combination of flags. A SAUCE record after
-// the cells is not read as cells. Throws FormatError, naming the offset, when
-// the file has no header, ends early or has a run that crosses a row end.
-XBinArt ReadXBin(std::string_view file);
-
-std::vector<std::string> XBinWarnings(const XBinArt& xbin);
+// Reads a whole XBin file, every combination of flags, into art of its size
+// with its palette and font. A SAUCE record after the cells is not read as
+// cells. In 512-character mode attribute bit 3 chooses the second set, which
+// art of 256 glyphs cannot hold: it is dropped with a warning. Throws
+// FormatError, naming the offset, when the file has no header, ends early or
+// has a run that crosses a row end.
+ReadArt ReadXBin(std::string_view file);
 
 }  // namespace glyphsmith::art

@@ -22,7 +22,10 @@ inline constexpr std::size_t kMaxHeldInput = std::size_t{8} << 20;
 // the file.
 class ArtInput {
  public:
-  explicit ArtInput(const std::string& path);
+  // With `pictureOnOverflow`, an input that cannot seek and brings more than
+  // kMaxHeldInput is not refused: overflowed() tells it, and the rest is
+  // read on with ReadOn, as a picture is (its lines are bounded).
+  explicit ArtInput(const std::string& path, bool pictureOnOverflow = false);
 
   const std::optional<art::FoundSauce>& sauce() const { return sauce_; }
 
@@ -32,11 +35,24 @@ class ArtInput {
 
   const std::string& name() const { return file_.name(); }
 
+  // Whether the input is a regular file, read where it stands; anything else
+  // is held whole.
+  bool seekable() const { return file_.seekable(); }
+  // The input's size, record included.
+  std::uint64_t size() const { return fileSize_; }
+  // Its first `count` bytes, without taking them, to tell its format by.
+  std::string Head(std::size_t count);
+
   // The whole input, record included, for the readers that take a file at
   // once. Only as much as an input that cannot seek may hold is taken, so a
   // larger file is refused rather than read into memory. Call before
   // ReadData, and once.
   std::string TakeWhole();
+
+  bool overflowed() const { return overflowed_; }
+  // What was held of an input that overflowed, then the bytes after it.
+  const std::string& held() const { return held_; }
+  bool ReadOn(std::string& bytes, std::size_t count) { return file_.ReadMore(bytes, count); }
 
  private:
   InputFile file_;
@@ -48,6 +64,7 @@ class ArtInput {
   std::uint64_t dataRead_ = 0;
   // The whole of an input that cannot seek.
   std::string held_;
+  bool overflowed_ = false;
 };
 
 }  // namespace glyphsmith::convert

@@ -63,8 +63,12 @@ std::vector<std::string> DefectWarnings(const std::string& path, const LayerDefe
   return warnings;
 }
 
-LoadedPicture LoadPicture(const std::string& path) {
-  InputFile file(path);
+namespace {
+
+// Reads the layers from `more`, which appends the next bytes of the file and
+// is false once it has none.
+template <typename More>
+LoadedPicture ReadLayers(const std::string& name, More more) {
   PictureLineReader reader(kCells);
   std::array<std::string, kPictureLayerCount> kept;
   std::array<std::size_t, kPictureLayerCount> lengths{};
@@ -82,12 +86,12 @@ LoadedPicture LoadPicture(const std::string& path) {
       continue;
     }
     if (readForLine > kMaxPictureLineBytes) {
-      throw ConvertFailure(file.name() + ": line " + std::to_string(layersRead + 1) +
-                           " is longer than " + std::to_string(kMaxPictureLineBytes >> 20) +
+      throw ConvertFailure(name + ": line " + std::to_string(layersRead + 1) + " is longer than " +
+                           std::to_string(kMaxPictureLineBytes >> 20) +
                            " MiB of the file; not a picture");
     }
     chunk.clear();
-    if (file.ReadMore(chunk, kReadChunk)) {
+    if (more(chunk)) {
       readForLine += chunk.size();
       reader.Append(chunk);
     } else {
@@ -107,8 +111,26 @@ LoadedPicture LoadPicture(const std::string& path) {
   // Only the first 1920 bytes of a layer are held; its length is the file's.
   for (std::size_t layer = 0; layer < layersRead; ++layer)
     defects.lengths[layer] = lengths[layer];
-  loaded.warnings = DefectWarnings(file.name(), defects, static_cast<int>(layersRead));
+  loaded.warnings = DefectWarnings(name, defects, static_cast<int>(layersRead));
   return loaded;
+}
+
+}  // namespace
+
+LoadedPicture LoadPicture(const std::string& path) {
+  InputFile file(path);
+  return ReadLayers(file.name(),
+                    [&](std::string& chunk) { return file.ReadMore(chunk, kReadChunk); });
+}
+
+LoadedPicture ReadPictureBytes(const std::string& name, std::string_view bytes) {
+  return ReadLayers(name, [&](std::string& chunk) {
+    if (bytes.empty()) return false;
+    const std::size_t n = std::min(bytes.size(), kReadChunk);
+    chunk.assign(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    return true;
+  });
 }
 
 }  // namespace glyphsmith::convert

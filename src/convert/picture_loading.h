@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "art/picture_cells.h"
@@ -26,6 +27,9 @@ inline constexpr std::size_t kMaxPictureLineBytes = std::size_t{16} << 20;
 // further than the third line. Throws ConvertFailure when the file cannot be
 // read or a line is longer than kMaxPictureLineBytes.
 LoadedPicture LoadPicture(const std::string& path);
+
+// The same for a picture already held whole, named `name` in warnings.
+LoadedPicture ReadPictureBytes(const std::string& name, std::string_view bytes);
 
 // The warnings for layers that depart from the picture format, `layersRead`
 // being how many lines the file gave.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "art/ansi_writer.h"
+#include "art/format_error.h"
 #include "art/picture_fixture.h"
 #include "art/sauce_record.h"
 
@@ -35,9 +36,9 @@ struct Case {
 
 // The file fed to the streaming reader `piece` bytes at a time, as a file
 // that is read in chunks reaches it.
-AnsiArt ReadInPieces(std::string_view file, std::size_t piece) {
+ReadArt ReadInPieces(std::string_view file, std::size_t piece, const AnsiOptions& options = {}) {
   const std::optional<FoundSauce> sauce = FindSauce(file);
-  AnsiArtReader reader(sauce ? std::optional<SauceRecord>(sauce->record) : std::nullopt);
+  AnsiArtReader reader(sauce, options);
   std::string_view art = sauce ? file.substr(0, sauce->artLength) : file;
   while (!art.empty()) {
     reader.Feed(art.substr(0, piece));
@@ -46,16 +47,21 @@ AnsiArt ReadInPieces(std::string_view file, std::size_t piece) {
   return reader.Finish();
 }
 
-// Every case is also read in small pieces, so a sequence, a wrap or an
-// end-of-file byte cut across two reads is read as the whole.
+// The art's first 24 rows of 80 cells.
+PictureCells Top(const Art& art) {
+  return PictureWindow(art, 0, nullptr);
+}
+
+// Every case is also read in small pieces, so a sequence, a character, a wrap
+// or an end-of-file byte cut across two reads is read as the whole.
 void ExpectPictures(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     PictureCells expected = BlankPicture();
     for (const Placed& p : c.cells)
       expected[CellOffset(p.row, p.col)] = {p.ch, p.attr};
-    EXPECT_EQ(Differences(ReadAnsiArt(c.file).cells, expected), "") << c.what;
+    EXPECT_EQ(Differences(Top(ReadAnsiArt(c.file).art), expected), "") << c.what;
     for (const std::size_t piece : {1u, 2u, 3u, 5u}) {
-      EXPECT_EQ(Differences(ReadInPieces(c.file, piece).cells, expected), "")
+      EXPECT_EQ(Differences(Top(ReadInPieces(c.file, piece).art), expected), "")
           << c.what << ", in pieces of " << piece;
     }
   }
@@ -86,7 +92,7 @@ TEST(AnsiReaderTest, TextAndCursor) {
       {"tabs go to the next multiple of 8",
        "A\tB\t\tC",
        {{1, 1, 'A', 7}, {1, 9, 'B', 7}, {1, 25, 'C', 7}}},
-      {"a tab stops at the last column", "\x1b[1;78H\t\tX", {{1, 80, 'X', 7}}},
+      {"a tab stops at the last column", "\x1b[1;70H\t\t\tX", {{1, 80, 'X', 7}}},
       {"CUP and HVP",
        "\x1b[3;5HA\x1b[2;2fB\x1b[HC",
        {{3, 5, 'A', 7}, {2, 2, 'B', 7}, {1, 1, 'C', 7}}},
@@ -98,10 +104,7 @@ TEST(AnsiReaderTest, TextAndCursor) {
       {"save and restore",
        "\x1b[2;3H\x1b[sA\x1b[10;10HB\x1b[uC",
        {{2, 3, 'C', 7}, {10, 10, 'B', 7}}},
-      {"a full line and CR LF is one line", full + "\r\nB", then({{2, 1, 'B', 7}})},
       {"a full line wraps at the next glyph", full + "B", then({{2, 1, 'B', 7}})},
-      {"a full line and LF is one line", full + "\nB", then({{2, 1, 'B', 7}})},
-      {"a move cancels the pending wrap", full + "\x1b[DB", then({{1, 79, 'B', 7}})},
   });
 }
 
@@ -124,20 +127,10 @@ TEST(AnsiReaderTest, GraphicsAndErasing) {
       {"reverse swaps, 27 undoes it",
        "\x1b[1;31;44;7mX\x1b[27mY",
        {{1, 1, 'X', 0x41}, {1, 2, 'Y', 0x1C}}},
-      {"256 colours 0-15",
-       "\x1b[38;5;9;48;5;2mX\x1b[38;5;200mY",
-       {{1, 1, 'X', 0x2C}, {1, 2, 'Y', 0x2C}}},
-      {"true colour is skipped whole", "\x1b[38;2;255;1;5;1mX", {{1, 1, 'X', 0x0F}}},
+      {"256 colours 0-15 are the PC's own", "\x1b[38;5;9;48;5;2mX", {{1, 1, 'X', 0x2C}}},
+      {"a true colour is taken whole", "\x1b[38;2;0;0;170;1mX", {{1, 1, 'X', 0x01}}},
       {"colon separators", "\x1b[1:31mX", {{1, 1, 'X', 0x0C}}},
-      {"2J clears in the pen's colours and homes", "XYZ\x1b[44m\x1b[2JA",
-       [] {
-         std::vector<Placed> all;
-         for (int row = 1; row <= 24; ++row)
-           for (int col = 1; col <= 80; ++col)
-             all.push_back({row, col, ' ', 0x17});
-         all[0] = {1, 1, 'A', 0x17};
-         return all;
-       }()},
+      {"2J starts the art again and homes", "XYZ\n\nW\x1b[44m\x1b[2JA", {{1, 1, 'A', 0x17}}},
       {"EL from the cursor, to it, whole",
        "ABCDE\x1b[1;3H\x1b[K\r\nFGHIJ\x1b[2;3H\x1b[1K\r\nKLM\x1b[2K",
        {{1, 1, 'A', 7}, {1, 2, 'B', 7}, {2, 4, 'I', 7}, {2, 5, 'J', 7}}},
@@ -145,60 +138,245 @@ TEST(AnsiReaderTest, GraphicsAndErasing) {
   });
 }
 
-TEST(AnsiReaderTest, SauceGivesWidthAndIceColours) {
-  const AnsiArt ice = ReadAnsiArt(WithSauce("\x1b[5;44mX\x1b[0;5mY", 80, kSauceIceColours));
-  EXPECT_TRUE(ice.hasSauce);
-  EXPECT_TRUE(ice.iceColours);
-  EXPECT_EQ(ice.cells[0], (console::Cell{'X', 0x17}));  // bright blue shown blue, steady
-  EXPECT_EQ(ice.cells[1], (console::Cell{'Y', 0x07}));  // bright black shown black
-  EXPECT_EQ(ice.darkenedBackgrounds, 2u);
+TEST(AnsiReaderTest, SauceGivesWidthIceColoursAndCredits) {
+  const ReadArt ice = ReadAnsiArt(WithSauce("\x1b[5;44mX\x1b[0;5mY", 80, kSauceIceColours));
+  EXPECT_TRUE(ice.art.hasSauce);
+  EXPECT_TRUE(ice.art.iceColours);
+  // Blink is the bright background, which iCE art holds.
+  EXPECT_EQ(ice.art.cells[0], (console::Cell{'X', 0x97}));
+  EXPECT_EQ(ice.art.cells[1], (console::Cell{'Y', 0x87}));
+  EXPECT_TRUE(ice.warnings.empty());
 
-  const AnsiArt wide = ReadAnsiArt(WithSauce(std::string(160, 'a') + "B", 160, 0));
-  EXPECT_EQ(wide.width, 160);
-  EXPECT_EQ(wide.cells[CellOffset(1, 80)], (console::Cell{'a', 7}));
-  EXPECT_EQ(wide.cells[CellOffset(2, 1)], (console::Cell{'B', 7}));
-  EXPECT_EQ(wide.cutColumns.count(), 1u);
-  EXPECT_TRUE(wide.cutColumns[0]);
+  Art wide = ArtWith(160, 2, {{2, 1, 'B', 7}});
+  for (std::size_t col = 0; col < 160; ++col)
+    wide.At(0, col) = {'a', 7};
+  EXPECT_EQ(ArtDifferences(ReadAnsiArt(WithSauce(std::string(160, 'a') + "B", 160, 0)).art, wide),
+            "");
 
-  // A comment block is no part of the art, and neither is the record of a
-  // file of another kind.
+  // A comment block is no part of the art but goes with it; the record of a
+  // file of another kind says nothing of the width.
   SauceRecord commented;
+  commented.title = "Harbour";
   commented.comments = 1;
-  const std::string comment = "COMNT" + std::string(64, 'c');
-  const AnsiArt withComment = ReadAnsiArt("AB" + comment + SauceBytes(commented));
-  EXPECT_EQ(Differences(withComment.cells, PictureWith({{1, 1, 'A', 7}, {1, 2, 'B', 7}})), "");
+  const std::string comment = "COMNT" + std::string(60, 'c') + "    ";
+  const ReadArt withComment = ReadAnsiArt("AB" + comment + SauceBytes(commented));
+  EXPECT_EQ(ArtDifferences(withComment.art, ArtWith(80, 1, {{1, 1, 'A', 7}, {1, 2, 'B', 7}})), "");
+  EXPECT_EQ(withComment.art.credits.title, "Harbour");
+  EXPECT_EQ(withComment.art.credits.comments, std::vector<std::string>{std::string(60, 'c')});
   SauceRecord bitmap;
   bitmap.dataType = 2;
   bitmap.tInfo1 = 10;
   bitmap.flags = kSauceIceColours;
-  const AnsiArt notText = ReadAnsiArt(std::string(12, 'x') + "\x1a" + SauceBytes(bitmap));
-  EXPECT_EQ(notText.width, 80);
-  EXPECT_FALSE(notText.iceColours);
+  const ReadArt notText = ReadAnsiArt(std::string(12, 'x') + "\x1a" + SauceBytes(bitmap));
+  EXPECT_EQ(notText.art.width, 80u);
+  EXPECT_FALSE(notText.art.iceColours);
 }
 
-TEST(AnsiReaderTest, WhatIsCutIsReported) {
-  std::string art = "\x1b[30;1HA\x1b[40;1HB";
-  art += "\x1b[3;1H" + std::string(90, 'c');
-  for (int row = 5; row <= 7; ++row)
-    art += "\x1b[" + std::to_string(row) + ";1H" + std::string(81, 'd');
-  art += "\x1b[10;1H\x1b[100mE";
-  const AnsiArt read = ReadAnsiArt(WithSauce(art, 200, 0));
-  EXPECT_EQ(read.firstCutRow, 30);
-  EXPECT_EQ(read.lastCutRow, 40);
-  EXPECT_EQ(AnsiArtWarnings(read),
-            (std::vector<std::string>{
-                "the art is taller than 24 rows: rows 30-40 cut",
-                "the art is wider than 80 columns: columns past 80 cut on rows 3, 5-7",
-                "1 cell on a bright background shown on its dark form (a picture has "
-                "backgrounds 0-7)",
-            }));
+// What a glyph in the last column does, as the file's makers meant it.
+TEST(AnsiReaderTest, WrapAsTheArtWasMadeFor) {
+  const std::string full(80, 'a');
+  const std::string fullUtf8 = "\u2584" + std::string(79, 'a');
+  struct WrapCase {
+    std::string what;
+    std::string file;
+    AnsiWrap wrap;  // kAuto: told by the file
+    int rowOfB;
+    AnsiWrap told;
+  };
+  for (const WrapCase& c : std::vector<WrapCase>{
+           {"CR LF: DOS, a blank row after a full one", full + "\r\nB", AnsiWrap::kAuto, 3,
+            AnsiWrap::kDos},
+           {"LF alone: a terminal's", full + "\nB", AnsiWrap::kAuto, 2, AnsiWrap::kTerminal},
+           {"the first line end decides", "x\r\n" + full + "\nB", AnsiWrap::kAuto, 4,
+            AnsiWrap::kDos},
+           {"no line end: DOS", full + "\x1b[DB", AnsiWrap::kAuto, 2, AnsiWrap::kDos},
+           {"UTF-8: a terminal's", fullUtf8 + "\r\nB", AnsiWrap::kAuto, 2, AnsiWrap::kTerminal},
+           {"a SAUCE record: DOS", WithSauce(full + "\nB", 80, 0), AnsiWrap::kAuto, 3,
+            AnsiWrap::kDos},
+           {"told terminal", full + "\r\nB", AnsiWrap::kTerminal, 2, AnsiWrap::kTerminal},
+           {"told DOS", full + "\nB", AnsiWrap::kDos, 3, AnsiWrap::kDos},
+           {"a move cancels a terminal's pending wrap", full + "\x1b[DB", AnsiWrap::kTerminal, 1,
+            AnsiWrap::kTerminal},
+       }) {
+    const std::optional<FoundSauce> sauce = FindSauce(c.file);
+    const std::string_view art =
+        sauce ? std::string_view(c.file).substr(0, sauce->artLength) : std::string_view(c.file);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, art.size()}) {
+      AnsiArtReader reader(sauce, {.width = {}, .wrap = c.wrap});
+      for (std::size_t at = 0; at < art.size(); at += piece)
+        reader.Feed(art.substr(at, piece));
+      const ReadArt read = reader.Finish();
+      const auto b = std::find(read.art.cells.begin(), read.art.cells.end(), console::Cell{'B', 7});
+      ASSERT_NE(b, read.art.cells.end()) << c.what;
+      EXPECT_EQ(static_cast<int>((b - read.art.cells.begin()) / 80) + 1, c.rowOfB)
+          << c.what << ", in pieces of " << piece;
+      EXPECT_EQ(read.art.height, static_cast<std::size_t>(c.rowOfB)) << c.what;
+      EXPECT_EQ(reader.wrap(), c.told) << c.what;
+    }
+  }
+}
 
-  // Clearing the screen takes back what was cut before it.
-  const AnsiArt cleared = ReadAnsiArt("\x1b[30;1HA\x1b[2JB");
-  EXPECT_EQ(cleared.lastCutRow, 0);
-  EXPECT_TRUE(AnsiArtWarnings(cleared).empty());
-  EXPECT_EQ(AnsiArtWarnings(ReadAnsiArt("\x1b[25;1HA")),
-            (std::vector<std::string>{"the art is taller than 24 rows: row 25 cut"}));
+// The cursor may stand past the last column; what is drawn there is lost and
+// counted, and the art is never wider than it is said to be.
+TEST(AnsiReaderTest, WidthAndCutPositions) {
+  struct CutCase {
+    std::string what;
+    std::string file;
+    std::optional<std::size_t> width;
+    Art expected;
+    std::size_t cut;
+  };
+  for (const CutCase& c : std::vector<CutCase>{
+           {"CUP past the width is cut, not clamped",
+            "AB\x1b[1;81HXYZ",
+            {},
+            ArtWith(80, 1, {{1, 1, 'A', 7}, {1, 2, 'B', 7}}),
+            3},
+           {"a line end brings it back",
+            "\x1b[1;90HX\r\nY",
+            {},
+            ArtWith(80, 2, {{2, 1, 'Y', 7}}),
+            1},
+           {"CUF stops at the last column", "\x1b[200CX", {}, ArtWith(80, 1, {{1, 80, 'X', 7}}), 0},
+           {"--width narrows the art", "ABCD", 2,
+            ArtWith(2, 2, {{1, 1, 'A', 7}, {1, 2, 'B', 7}, {2, 1, 'C', 7}, {2, 2, 'D', 7}}), 0},
+           {"the SAUCE width",
+            WithSauce("\x1b[1;132HX\x1b[1;133HY", 132, 0),
+            {},
+            ArtWith(132, 1, {{1, 132, 'X', 7}}),
+            1},
+           {"--width wins over the record", WithSauce("\x1b[1;5HX", 132, 0), 4, BlankArt(4, 0), 1},
+           {"a tall art", "\x1b[300;1HZ", {}, ArtWith(80, 300, {{300, 1, 'Z', 7}}), 0},
+       }) {
+    const ReadArt read = ReadAnsiArt(c.file, {.width = c.width});
+    EXPECT_EQ(ArtDifferences(read.art, c.expected), "") << c.what;
+    std::vector<std::string> cutWarning;
+    if (c.cut > 0) {
+      cutWarning.push_back(Counted(c.cut, "cell", "cells") + " drawn past column " +
+                           std::to_string(c.expected.width) + ", the art's last, cut");
+    }
+    EXPECT_EQ(read.warnings, cutWarning) << c.what;
+  }
+  // More cells than are read is refused, not held.
+  EXPECT_THROW(ReadAnsiArt("\x1b[200001;1HA"), FormatError);
+  EXPECT_EQ(ReadAnsiArt("\x1b[200000;1HA").art.height, 200000u);
+}
+
+TEST(AnsiReaderTest, ColoursBeyondThePcsAreMatched) {
+  struct ColourCase {
+    std::string what;
+    std::string file;
+    bool ice;
+    std::uint8_t attr;
+    bool matched;
+  };
+  for (const ColourCase& c : std::vector<ColourCase>{
+           {"256: the cube's red is the PC's red", "\x1b[38;5;196mX", false, 0x04, true},
+           {"256: a dark grey", "\x1b[38;5;240mX", false, 0x08, true},
+           {"256: white of the cube", "\x1b[38;5;231mX", false, 0x0F, true},
+           {"24-bit foreground, bright", "\x1b[38;2;80;255;80mX", false, 0x0A, true},
+           {"24-bit background: of 8 without iCE", "\x1b[48;2;255;255;80mX", false, 0x77, true},
+           {"24-bit background: of 16 with iCE", "\x1b[48;2;255;255;80mX", true, 0xE7, true},
+           {"ESC [ 1;R;G;B t sets the foreground", "\x1b[1;0;0;170tX", false, 0x01, true},
+           {"ESC [ 0;R;G;B t sets the background", "\x1b[0;170;0;0tX", false, 0x47, true},
+           {"xterm's 12 is the PC's bright blue, no match", "\x1b[38;5;12mX", false, 0x09, false},
+           {"overwritten cells are not counted", "\x1b[38;5;196mX\x1b[0m\rY", false, 0x07, false},
+       }) {
+    const ReadArt read = ReadAnsiArt(c.ice ? WithSauce(c.file, 80, kSauceIceColours) : c.file);
+    ASSERT_FALSE(read.art.cells.empty()) << c.what;
+    EXPECT_EQ(static_cast<int>(read.art.cells[0].attr), static_cast<int>(c.attr)) << c.what;
+    std::vector<std::string> warning;
+    if (c.matched) {
+      warning.push_back("1 cell in 256-colour or 24-bit colours shown in the nearest PC colour");
+    }
+    EXPECT_EQ(read.warnings, warning) << c.what;
+  }
+}
+
+TEST(AnsiReaderTest, Encodings) {
+  SauceRecord vga;
+  vga.fontName = "IBM VGA";
+  const std::string blocks = "\u2584\u2588\u263A";  // three glyphs of code page 437
+  struct EncodingCase {
+    std::string what;
+    std::string file;
+    AnsiEncoding encoding;
+    std::vector<std::uint8_t> glyphs;
+    std::size_t replaced;
+    AnsiEncoding told;
+  };
+  for (const EncodingCase& c : std::vector<EncodingCase>{
+           {"valid UTF-8 with characters of two bytes and more",
+            blocks,
+            AnsiEncoding::kAuto,
+            {220, 219, 1},
+            0,
+            AnsiEncoding::kUtf8},
+           {"a character without a code page 437 form",
+            "a\u4e2db\U0001F600",
+            AnsiEncoding::kAuto,
+            {'a', '?', 'b', '?'},
+            2,
+            AnsiEncoding::kUtf8},
+           {"bytes that are not UTF-8: code page 437",
+            "\xdb\xdb\xe2\x96",
+            AnsiEncoding::kAuto,
+            {0xDB, 0xDB, 0xE2, 0x96},
+            0,
+            AnsiEncoding::kCp437},
+           {"ASCII alone", "ab", AnsiEncoding::kAuto, {'a', 'b'}, 0, AnsiEncoding::kCp437},
+           {"a record naming a font: code page 437",
+            blocks + "\x1a" + SauceBytes(vga),
+            AnsiEncoding::kAuto,
+            {0xE2, 0x96, 0x84},
+            0,
+            AnsiEncoding::kCp437},
+           {"told code page 437",
+            blocks,
+            AnsiEncoding::kCp437,
+            {0xE2, 0x96, 0x84},
+            0,
+            AnsiEncoding::kCp437},
+           {"told UTF-8, a broken character replaced",
+            "\xdb"
+            "a",
+            AnsiEncoding::kUtf8,
+            {'?', 'a'},
+            1,
+            AnsiEncoding::kUtf8},
+           {"a control's glyph form is a glyph, not the control",
+            "\u266a\u25d8X",
+            AnsiEncoding::kAuto,
+            {13, 8, 'X'},
+            0,
+            AnsiEncoding::kUtf8},
+       }) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, c.file.size()}) {
+      const ReadArt read = ReadInPieces(c.file, piece, {.width = {}, .encoding = c.encoding});
+      std::vector<std::uint8_t> glyphs;
+      for (std::size_t i = 0; i < c.glyphs.size() && i < read.art.cells.size(); ++i)
+        glyphs.push_back(read.art.cells[i].ch);
+      EXPECT_EQ(glyphs, c.glyphs) << c.what << ", in pieces of " << piece;
+      std::vector<std::string> warning;
+      if (c.replaced > 0) {
+        warning.push_back(Counted(c.replaced, "character", "characters") +
+                          " without a code page 437 form read as '?'");
+      }
+      EXPECT_EQ(read.warnings, warning) << c.what;
+    }
+    const std::optional<FoundSauce> sauce = FindSauce(c.file);
+    AnsiArtReader reader(sauce, {.width = {}, .encoding = c.encoding});
+    reader.Feed(sauce ? std::string_view(c.file).substr(0, sauce->artLength) : c.file);
+    reader.Finish();
+    EXPECT_EQ(reader.encoding(), c.told) << c.what;
+  }
+  // Only the first bytes decide: a file whose first 64 KiB are UTF-8 stays
+  // UTF-8 after them.
+  std::string late = "\u2588" + std::string(AnsiArtReader::kDecidedWithin, 'a') + "\xdb";
+  const ReadArt read = ReadAnsiArt(late);
+  EXPECT_EQ(read.art.cells[0].ch, 219);
+  EXPECT_EQ(read.warnings,
+            std::vector<std::string>{"1 character without a code page 437 form read as '?'"});
 }
 
 TEST(AnsiReaderTest, BrokenAndTruncatedFiles) {
@@ -232,16 +410,16 @@ TEST(AnsiReaderTest, BrokenAndTruncatedFiles) {
       {"private and intermediate sequences are skipped",
        "\x1b[?7h\x1b[?33hA\x1b[1 qB\x1b[=5mC",
        {{1, 1, 'A', 7}, {1, 2, 'B', 7}, {1, 3, 'C', 7}}},
-      {"unknown finals are skipped", "\x1b[0;255;0;0tA\x1b[5nB", {{1, 1, 'A', 7}, {1, 2, 'B', 7}}},
+      {"unknown finals are skipped", "\x1b[2;255tA\x1b[5nB", {{1, 1, 'A', 7}, {1, 2, 'B', 7}}},
       {"huge parameters saturate",
        "\x1b[" + huge + "CX\x1b[" + huge + "DY\x1b[" + huge + "AZ\x1b[" + huge + "m",
-       {{1, 80, 'X', 7}, {1, 1, 'Y', 7}, {1, 2, 'Z', 7}}},
+       {{1, 80, 'X', 7}, {2, 1, 'Y', 7}, {1, 2, 'Z', 7}}},
       {"a huge CUP goes below the picture",
        "\x1b[" + huge + ";" + huge + "HA\x1b[" + huge + "BB",
        {}},
       {"moves off the edges stop at them",
-       "\x1b[0;0HA\x1b[1;200HB\x1b[3;3H\x1b[9DC\x1b[9AD",
-       {{1, 1, 'A', 7}, {1, 2, 'D', 7}, {1, 80, 'B', 7}, {3, 1, 'C', 7}}},
+       "\x1b[0;0HA\x1b[3;3H\x1b[9DC\x1b[9AD",
+       {{1, 1, 'A', 7}, {1, 2, 'D', 7}, {3, 1, 'C', 7}}},
       {"many parameters",
        "\x1b[" +
            [] {
@@ -256,35 +434,39 @@ TEST(AnsiReaderTest, BrokenAndTruncatedFiles) {
        "\x1b[38;5mA\x1b[48mB\x1b[38;2;1mC",
        {{1, 1, 'A', 7}, {1, 2, 'B', 7}, {1, 3, 'C', 7}}},
   });
-  const AnsiArt deep = ReadAnsiArt("\x1b[" + huge + ";1HA");
-  EXPECT_EQ(deep.firstCutRow, 999999);
+  EXPECT_THROW(ReadAnsiArt("\x1b[" + huge + ";1HA"), FormatError);
 }
 
-// Every picture comes back from its ANSI-art file but for the glyphs the file
-// cannot hold: blinking and bright colours, full rows and empty ones.
+// Every piece of art comes back from its ANSI-art file but for the glyphs the
+// file cannot hold: blinking and bright colours, iCE colours, full rows and
+// empty ones, at any size, whichever way a reader wraps.
 TEST(AnsiReaderTest, WrittenArtReadsBack) {
   std::mt19937 random(20240229);
-  std::vector<PictureCells> pictures;
-  pictures.push_back(BlankPicture());
-  PictureCells allFull = BlankPicture();
-  for (std::size_t i = 0; i < allFull.size(); ++i) {
-    allFull[i] = {static_cast<std::uint8_t>(0xB0 + i % 3), static_cast<std::uint8_t>(i % 256)};
+  std::vector<Art> arts;
+  arts.push_back(BlankArt(80, 24));
+  Art allFull = BlankArt(80, 24);
+  for (std::size_t i = 0; i < allFull.cells.size(); ++i) {
+    allFull.cells[i] = {static_cast<std::uint8_t>(0xB0 + i % 3),
+                        static_cast<std::uint8_t>(i % 256)};
   }
-  pictures.push_back(allFull);
+  arts.push_back(allFull);
   // Full rows between empty ones, and a last row that fills only its end.
-  PictureCells striped = BlankPicture();
-  for (int row = 1; row <= 24; row += 3) {
-    for (int col = 1; col <= 80; ++col)
-      striped[CellOffset(row, col)] = {'#', 0x9F};
+  Art striped = BlankArt(80, 24);
+  for (std::size_t row = 0; row < 24; row += 3) {
+    for (std::size_t col = 0; col < 80; ++col)
+      striped.At(row, col) = {'#', 0x9F};
   }
-  striped[CellOffset(24, 80)] = {'!', 0x8E};
-  pictures.push_back(striped);
+  striped.At(23, 79) = {'!', 0x8E};
+  arts.push_back(striped);
   for (int n = 0; n < 30; ++n) {
-    PictureCells cells = BlankPicture();
-    // Sparse pictures keep blanks in 7 on 0 at row ends, where the file
-    // leaves them out.
+    const std::size_t width = n % 3 == 0 ? 132 : 80;
+    const std::size_t height = n % 5 == 0 ? 200 : 25;
+    Art art = BlankArt(width, height);
+    art.iceColours = n % 4 == 1;
+    // Sparse art keeps blanks in 7 on 0 at row ends, where the file leaves
+    // them out.
     const bool sparse = n % 2 == 0;
-    for (console::Cell& cell : cells) {
+    for (console::Cell& cell : art.cells) {
       if (sparse && random() % 4 != 0) continue;
       std::uint8_t glyph = 0;
       do {
@@ -292,46 +474,44 @@ TEST(AnsiReaderTest, WrittenArtReadsBack) {
       } while (IsAnsiControl(glyph));
       cell = {glyph, static_cast<std::uint8_t>(random() % 256)};
     }
-    pictures.push_back(cells);
+    arts.push_back(art);
   }
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const AnsiArtFile file = WriteAnsiArt(pictures[i], {});
-    ASSERT_TRUE(file.blankedCells.empty());
-    const AnsiArt read = ReadAnsiArt(file.bytes);
-    EXPECT_EQ(Differences(read.cells, pictures[i]), "") << "picture " << i;
-    EXPECT_TRUE(AnsiArtWarnings(read).empty()) << "picture " << i;
+  for (std::size_t i = 0; i < arts.size(); ++i) {
+    const WrittenArt file = WriteAnsiArt(arts[i]);
+    ASSERT_TRUE(file.warnings.empty());
+    for (const AnsiWrap wrap : {AnsiWrap::kAuto, AnsiWrap::kTerminal}) {
+      const ReadArt read = ReadAnsiArt(file.bytes, {.width = {}, .wrap = wrap});
+      EXPECT_EQ(ArtDifferences(read.art, arts[i]), "") << "art " << i;
+      EXPECT_EQ(read.art.iceColours, arts[i].iceColours) << "art " << i;
+      EXPECT_TRUE(read.warnings.empty()) << "art " << i;
+    }
   }
 }
 
-// A sequence longer than any art needs is skipped to its end and ignored,
-// wherever the reads cut it, and the reader holds no more of it than that.
 TEST(AnsiReaderTest, OverLongSequencesAreIgnoredInAnyPieces) {
   const std::string longBody(70000, '1');
   const std::string file = "A\x1b[" + longBody + ";31mB\x1b[" + longBody + "xC\x1b[31mD";
-  PictureCells expected = BlankPicture();
-  expected[CellOffset(1, 1)] = {'A', 0x07};
-  expected[CellOffset(1, 2)] = {'B', 0x07};
-  expected[CellOffset(1, 3)] = {'C', 0x07};
-  expected[CellOffset(1, 4)] = {'D', 0x04};
-  EXPECT_EQ(Differences(ReadAnsiArt(file).cells, expected), "");
+  const Art expected =
+      ArtWith(80, 1, {{1, 1, 'A', 0x07}, {1, 2, 'B', 0x07}, {1, 3, 'C', 0x07}, {1, 4, 'D', 0x04}});
+  EXPECT_EQ(ArtDifferences(ReadAnsiArt(file).art, expected), "");
   for (const std::size_t piece : {1u, 7u, 65536u, 65537u, 65539u}) {
-    EXPECT_EQ(Differences(ReadInPieces(file, piece).cells, expected), "") << piece;
+    EXPECT_EQ(ArtDifferences(ReadInPieces(file, piece).art, expected), "") << piece;
   }
   // Just within the bound a sequence still acts.
   const std::string within = "\x1b[" + std::string(65534, '0') + "31mE";
-  EXPECT_EQ(ReadInPieces(within, 1000).cells[0], (console::Cell{'E', 0x04}));
+  EXPECT_EQ(ReadInPieces(within, 1000).art.cells[0], (console::Cell{'E', 0x04}));
 }
 
 TEST(AnsiReaderTest, TheEndOfFileByteEndsTheStream) {
-  AnsiArtReader reader(std::nullopt);
+  AnsiArtReader reader(std::nullopt, {});
   reader.Feed("AB\x1b[3");
   EXPECT_FALSE(reader.ended());
   reader.Feed("1mC\x1a");
   EXPECT_TRUE(reader.ended());
   reader.Feed("DEF");
-  const AnsiArt art = reader.Finish();
-  EXPECT_EQ(art.cells[2], (console::Cell{'C', 0x04}));
-  EXPECT_EQ(art.cells[3], kBlankCell);
+  const Art art = reader.Finish().art;
+  EXPECT_EQ(ArtDifferences(art, ArtWith(80, 1, {{1, 1, 'A', 7}, {1, 2, 'B', 7}, {1, 3, 'C', 4}})),
+            "");
   EXPECT_FALSE(art.hasSauce);
 }
 

@@ -15,7 +15,15 @@ namespace {
 
 using namespace std::string_literals;
 
-const SauceCredits kCredits{"Title", "Author", "Group", "20240229"};
+// The picture as art credited as every record here is.
+Art Credited(const PictureCells& cells) {
+  Art art = ArtFromPicture(cells);
+  art.credits.title = "Title";
+  art.credits.author = "Author";
+  art.credits.group = "Group";
+  art.credits.date = "20240229";
+  return art;
+}
 
 std::string Sauce(std::uint32_t fileSize) {
   std::string sauce = "SAUCE00";
@@ -45,7 +53,7 @@ TEST(AnsiWriterTest, GoldenFile) {
   for (int col = 1; col <= 80; ++col)
     cells[CellOffset(2, col)] = {'=', 0x07};
 
-  const AnsiArtFile file = WriteAnsiArt(cells, kCredits);
+  const WrittenArt file = WriteAnsiArt(Credited(cells));
 
   std::string art = "\x1b[0m";
   art += "\x1b[0;1;5;31;44mA\x1b[0;37;40mb\r\n";
@@ -58,7 +66,9 @@ TEST(AnsiWriterTest, GoldenFile) {
     art += "\r\n";
   art += "\x1b[0;1;37;40m\xb1\x1b[0m\r\n";
   EXPECT_EQ(file.bytes, art + "\x1a" + Sauce(static_cast<std::uint32_t>(art.size())));
-  EXPECT_EQ(file.blankedCells, (std::vector<std::size_t>{CellOffset(5, 3)}));
+  EXPECT_EQ(file.warnings,
+            std::vector<std::string>{
+                "glyphs that ANSI viewers take as controls are written as blanks at (5,3)"});
 }
 
 TEST(AnsiWriterTest, ControlGlyphsAreBlankedAndNamed) {
@@ -66,8 +76,10 @@ TEST(AnsiWriterTest, ControlGlyphsAreBlankedAndNamed) {
   for (int code = 0; code < 32; ++code) {
     cells[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), 0x07};
   }
-  const AnsiArtFile file = WriteAnsiArt(cells, kCredits);
-  EXPECT_EQ(file.blankedCells, (std::vector<std::size_t>{7, 8, 9, 10, 12, 13, 26, 27}));
+  const WrittenArt file = WriteAnsiArt(Credited(cells));
+  EXPECT_EQ(file.warnings, std::vector<std::string>{
+                               "glyphs that ANSI viewers take as controls are written as blanks "
+                               "at (1,8) (1,9) (1,10) (1,11) (1,13) (1,14) (1,27) (1,28)"});
   const std::string art = file.bytes.substr(0, file.bytes.find('\x1a'));
   std::string row1 = "\x1b[0m"s + "\0\1\2\3\4\5\6"s + "    " + "\x0b" + "  " +
                      "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19" + "  " +
@@ -89,9 +101,9 @@ TEST(AnsiWriterTest, ArchiveRendererShowsThePicture) {
   cells[CellOffset(7, 40)] = {0x02, 0x1F};
   cells[CellOffset(12, 1)] = {0xC4, 0x3A};
 
-  const AnsiArtFile file = WriteAnsiArt(cells, kCredits);
+  const WrittenArt file = WriteAnsiArt(Credited(cells));
   const DecodedPng fromAnsi = DecodePng(RenderAnsiWithAnsilove(file.bytes));
-  const DecodedPng fromCells = DecodePng(RenderPng(cells, {}));
+  const DecodedPng fromCells = DecodePng(RenderPng(ArtFromPicture(cells), {}));
   ASSERT_EQ(fromAnsi.width, 640u);
   ASSERT_EQ(fromAnsi.height, 384u);
   EXPECT_TRUE(fromAnsi.rgb == fromCells.rgb);

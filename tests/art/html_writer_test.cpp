@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "art/palette.h"
 #include "art/picture_fixture.h"
 #include "console/cp437.h"
 #include "convert/headless_chromium.h"
@@ -81,7 +82,7 @@ class HtmlWriterTest : public ::testing::Test {
 };
 
 TEST_F(HtmlWriterTest, SelfContainedAndEscaped) {
-  const std::string page = WriteHtml(Sampler(), "Cats & <dogs> \u263a");
+  const std::string page = WriteHtml(ArtFromPicture(Sampler()), "Cats & <dogs> \u263a");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
   EXPECT_NE(page.find("<title>Cats &amp; &lt;dogs&gt; \u263a</title>"), std::string::npos);
   EXPECT_NE(page.find(">&lt;</span>"), std::string::npos);
@@ -96,7 +97,7 @@ TEST_F(HtmlWriterTest, SelfContainedAndEscaped) {
 // tidy finds nothing to say, not even a warning.
 TEST_F(HtmlWriterTest, TidyFindsNoErrors) {
   if (::access("/usr/bin/tidy", X_OK) != 0) GTEST_SKIP() << "tidy is not installed (Debian: tidy)";
-  const std::string page = Save("p.html", WriteHtml(Sampler(), "A <cat>"));
+  const std::string page = Save("p.html", WriteHtml(ArtFromPicture(Sampler()), "A <cat>"));
   const std::string report = (dir_ / "tidy.txt").string();
   const std::string command = "/usr/bin/tidy -q -e '" + page + "' >'" + report + "' 2>&1";
   const int status = std::system(command.c_str());
@@ -133,7 +134,7 @@ TEST_F(HtmlWriterTest, BrowserShowsTheCells) {
   // A full block shows its foreground, bright ones too.
   cells[CellOffset(6, 6)] = {0xDB, 0x1E};
   cells[CellOffset(6, 7)] = {0xDB, 0x0D};
-  const std::string html = WriteHtml(cells, "cells");
+  const std::string html = WriteHtml(ArtFromPicture(cells), "cells");
   const std::string page = Save("p.html", html);
 
   // The same page, with a probe that reports the grid's place, the text a

@@ -24,7 +24,7 @@ TEST(TerminalTextTest, GlyphsColoursAndResets) {
       {2, 3, 0xB0, 0x07},  // light shade
       {24, 80, 0xDB, 0x70},
   });
-  const std::string text = TerminalText(cells, TextColours::kSgr);
+  const std::string text = TerminalText(ArtFromPicture(cells), TextColours::kSgr);
 
   // Rows end at their last cell that is not a blank on colour 0.
   const std::string row1 = "\x1b[0;91;44mAB\x1b[0;5;32;43m\u263A\x1b[0m\n";
@@ -51,14 +51,14 @@ TEST(TerminalTextTest, TrailingBlanksOnColourZeroAreLeftOff) {
     PictureCells cells = BlankPicture();
     for (const Placed& p : c.row1)
       cells[CellOffset(p.row, p.col)] = {p.ch, p.attr};
-    const std::string text = TerminalText(cells, TextColours::kNone);
+    const std::string text = TerminalText(ArtFromPicture(cells), TextColours::kNone);
     EXPECT_EQ(text.substr(0, text.find('\n')), c.shown) << c.shown;
   }
 }
 
 TEST(TerminalTextTest, PlainTextHasNoEscapes) {
   const PictureCells cells = PictureWith({{1, 1, 0x03, 0x9C}, {1, 80, 'z', 0x70}});
-  const std::string text = TerminalText(cells, TextColours::kNone);
+  const std::string text = TerminalText(ArtFromPicture(cells), TextColours::kNone);
   std::string expected = "\u2665" + Blanks(78) + "z\n";
   for (int row = 2; row <= 24; ++row)
     expected += "\n";

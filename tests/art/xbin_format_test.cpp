@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art/format_error.h"
@@ -42,9 +44,18 @@ PictureCells EveryGlyphAndColour() {
   return cells;
 }
 
+Art Credited(const PictureCells& cells) {
+  Art art = ArtFromPicture(cells);
+  art.credits.title = "Cat";
+  art.credits.author = "me";
+  art.credits.group = "Club";
+  art.credits.date = "20240229";
+  return art;
+}
+
 TEST(XBinFormatTest, WritesHeaderCellsAndRecord) {
   const PictureCells cells = PictureWith({{2, 1, 0xDB, 0x94}, {24, 80, 'z', 0x70}});
-  const std::string xbin = WriteXBin(cells, {"Cat", "me", "Club", "20240229"});
+  const std::string xbin = WriteXBin(Credited(cells)).bytes;
 
   std::string expected = "\x58\x42\x49\x4e\x1a\x50\x00\x18\x00\x10\x00"s;
   for (const console::Cell& cell : cells) {
@@ -63,18 +74,49 @@ TEST(XBinFormatTest, WritesHeaderCellsAndRecord) {
                          .tInfo2 = 24});
   EXPECT_TRUE(xbin == expected);
 
-  const XBinArt back = ReadXBin(xbin);
-  EXPECT_EQ(Differences(back.art.cells, cells), "");
-  EXPECT_EQ(XBinWarnings(back), std::vector<std::string>{});
-  const PictureCells every = EveryGlyphAndColour();
-  EXPECT_EQ(Differences(ReadXBin(WriteXBin(every, {})).art.cells, every), "");
+  const ReadArt back = ReadXBin(xbin);
+  EXPECT_EQ(ArtDifferences(back.art, ArtFromPicture(cells)), "");
+  EXPECT_EQ(back.art.credits.group, "Club");
+  EXPECT_TRUE(back.warnings.empty());
+}
+
+// Art of any size comes back cell for cell, with its iCE colours, its own
+// palette and font, and its comments.
+TEST(XBinFormatTest, WhatIsWrittenReadsBack) {
+  for (const auto& [width, height] :
+       std::vector<std::pair<std::size_t, std::size_t>>{{80, 24}, {132, 25}, {80, 200}, {1, 1}}) {
+    Art art = BlankArt(width, height);
+    for (std::size_t i = 0; i < art.cells.size(); ++i)
+      art.cells[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 5 / 3)};
+    art.iceColours = width == 132;
+    if (height == 200) {
+      std::array<std::uint32_t, 16> palette{};
+      // Levels the VGA's six bits hold.
+      for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<std::uint32_t>(0x040810 * i) & 0xFCFCFC;
+      for (std::uint32_t& colour : palette)
+        colour |= (colour >> 6) & 0x030303;
+      art.palette = palette;
+      art.font = std::string(8 * 256, '\x55');
+      art.fontHeight = 8;
+    }
+    art.credits.comments = {"a comment"};
+    const ReadArt back = ReadXBin(WriteXBin(art).bytes);
+    EXPECT_EQ(ArtDifferences(back.art, art), "") << width << " x " << height;
+    EXPECT_EQ(back.art.iceColours, art.iceColours);
+    EXPECT_EQ(back.art.palette, art.palette);
+    EXPECT_EQ(back.art.font, art.font);
+    EXPECT_EQ(back.art.credits.comments, art.credits.comments);
+  }
+  EXPECT_THROW(WriteXBin(BlankArt(65536, 1)), FormatError);
 }
 
 // The scene's own renderer draws the written file as to-png draws the picture.
 TEST(XBinFormatTest, ReferenceRendererDrawsThePicture) {
   const PictureCells cells = EveryGlyphAndColour();
-  const DecodedPng reference = DecodePng(RenderXBinWithAnsilove(WriteXBin(cells, {})));
-  const DecodedPng ours = DecodePng(RenderPng(cells, {}));
+  const DecodedPng reference =
+      DecodePng(RenderXBinWithAnsilove(WriteXBin(ArtFromPicture(cells)).bytes));
+  const DecodedPng ours = DecodePng(RenderPng(ArtFromPicture(cells), {}));
   ASSERT_EQ(reference.width, 640u);
   ASSERT_EQ(reference.height, 384u);
   EXPECT_TRUE(reference.rgb == ours.rgb);
@@ -88,24 +130,22 @@ TEST(XBinFormatTest, CompressedRunsOfEveryKind) {
                            "b\x70"s +        // two pairs
                            "\x81\x4ehi"s +   // one attribute, two characters
                            "\xc2\xdb\x0c"s;  // one pair for three cells
-  const XBinArt xbin = ReadXBin(file);
-  const PictureCells expected = PictureWith({
-      {1, 1, 'x', 0x1E},
-      {1, 2, 'x', 0x2F},
-      {1, 3, 'x', 0x3C},
-      {1, 4, 'a', 0x07},
-      {1, 5, 'b', 0x70},
-      {2, 1, 'h', 0x4E},
-      {2, 2, 'i', 0x4E},
-      {2, 3, 0xDB, 0x0C},
-      {2, 4, 0xDB, 0x0C},
-      {2, 5, 0xDB, 0x0C},
-  });
-  EXPECT_EQ(Differences(xbin.art.cells, expected), "");
-  EXPECT_EQ(XBinWarnings(xbin), (std::vector<std::string>{
-                                    "the art is 5 columns wide: columns 6-80 left blank",
-                                    "the art has 2 rows: rows 3-24 left blank",
-                                }));
+  const ReadArt xbin = ReadXBin(file);
+  const Art expected = ArtWith(5, 2,
+                               {
+                                   {1, 1, 'x', 0x1E},
+                                   {1, 2, 'x', 0x2F},
+                                   {1, 3, 'x', 0x3C},
+                                   {1, 4, 'a', 0x07},
+                                   {1, 5, 'b', 0x70},
+                                   {2, 1, 'h', 0x4E},
+                                   {2, 2, 'i', 0x4E},
+                                   {2, 3, 0xDB, 0x0C},
+                                   {2, 4, 0xDB, 0x0C},
+                                   {2, 5, 0xDB, 0x0C},
+                               });
+  EXPECT_EQ(ArtDifferences(xbin.art, expected), "");
+  EXPECT_TRUE(xbin.warnings.empty());
 }
 
 // A full-size compressed file with runs of all four kinds and lengths up to
@@ -129,8 +169,8 @@ TEST(XBinFormatTest, CompressedFileMatchesTheReferenceRenderer) {
     file += static_cast<char>(0xC0 | 63);  // one pair for 64 cells: 80 in the row
     file += std::string{glyph(200), attr(70)};
   }
-  const XBinArt xbin = ReadXBin(file + SauceTail({.dataType = 6, .tInfo1 = 80, .tInfo2 = 24}));
-  EXPECT_EQ(XBinWarnings(xbin), std::vector<std::string>{});
+  const ReadArt xbin = ReadXBin(file + SauceTail({.dataType = 6, .tInfo1 = 80, .tInfo2 = 24}));
+  EXPECT_TRUE(xbin.warnings.empty());
   // Row 3: a pair at 1, one character from 11, one attribute from 14, one pair from 17.
   for (const Placed& p : {Placed{3, 1, 74, 22}, Placed{3, 11, 124, 82}, Placed{3, 13, 124, 88},
                           Placed{3, 14, 174, 74}, Placed{3, 17, 18, 104}, Placed{3, 80, 18, 104}}) {
@@ -138,44 +178,33 @@ TEST(XBinFormatTest, CompressedFileMatchesTheReferenceRenderer) {
         << p.row << "," << p.col;
   }
   const DecodedPng reference = DecodePng(RenderXBinWithAnsilove(file));
-  const DecodedPng ours = DecodePng(RenderPng(xbin.art.cells, {}));
+  const DecodedPng ours = DecodePng(RenderPng(xbin.art, {}));
   ASSERT_EQ(reference.width, 640u);
   ASSERT_EQ(reference.height, 384u);
   EXPECT_TRUE(reference.rgb == ours.rgb);
 }
 
-// Every combination of the five flags: palette and font are passed over (and
-// said to be), compression changes only how the cells are stored, and the
-// modes change what the attributes mean.
+// Every combination of the five flags: palette and font are kept apart from
+// the cells, compression changes only how the cells are stored, and the modes
+// change what the attributes mean.
 TEST(XBinFormatTest, EveryCombinationOfFlags) {
   // 3 x 2 cells, bit 7 and bit 3 set in some attributes.
   const std::vector<std::pair<char, char>> pairs = {{'A', '\x9c'}, {'B', '\x0f'}, {'C', '\x1a'},
                                                     {'D', '\x07'}, {'E', '\xf8'}, {'F', '\x70'}};
   struct Mode {
     std::uint8_t flags;
-    std::vector<std::uint8_t> attrs;  // as the picture holds them
-    std::vector<std::string> warnings;
+    std::vector<std::uint8_t> attrs;  // as the art holds them
+    bool secondSet;
   };
   const std::string secondSet =
-      "512-character mode: attribute bit 3 chooses between two sets of 256 characters, which a "
-      "picture cannot hold; it is dropped, so foregrounds are 0-7 and 4 cells of the second set "
-      "show the first set's glyph";
-  const std::string darkened =
-      "2 cells on a bright background shown on its dark form (a picture has backgrounds 0-7)";
-  const std::vector<std::string> size = {"the art is 3 columns wide: columns 4-80 left blank",
-                                         "the art has 2 rows: rows 3-24 left blank"};
-  const auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
-    before.insert(before.end(), size.begin(), size.end());
-    before.insert(before.end(), after.begin(), after.end());
-    return before;
-  };
+      "512-character mode: attribute bit 3 chooses between two sets of 256 characters, of which "
+      "art here holds the first; the bit is dropped, so foregrounds are 0-7 and 4 cells of the "
+      "second set show the first set's glyph";
   for (const Mode& mode : std::vector<Mode>{
-           {0, {0x9C, 0x0F, 0x1A, 0x07, 0xF8, 0x70}, with({}, {})},
-           {kXBinNonBlink, {0x1C, 0x0F, 0x1A, 0x07, 0x78, 0x70}, with({}, {darkened})},
-           {kXBin512Characters, {0x94, 0x07, 0x12, 0x07, 0xF0, 0x70}, with({secondSet}, {})},
-           {kXBinNonBlink | kXBin512Characters,
-            {0x14, 0x07, 0x12, 0x07, 0x70, 0x70},
-            with({secondSet}, {darkened})},
+           {0, {0x9C, 0x0F, 0x1A, 0x07, 0xF8, 0x70}, false},
+           {kXBinNonBlink, {0x9C, 0x0F, 0x1A, 0x07, 0xF8, 0x70}, false},
+           {kXBin512Characters, {0x94, 0x07, 0x12, 0x07, 0xF0, 0x70}, true},
+           {kXBinNonBlink | kXBin512Characters, {0x94, 0x07, 0x12, 0x07, 0xF0, 0x70}, true},
        }) {
     for (int extra = 0; extra < 8; ++extra) {
       const bool palette = (extra & 1) != 0;
@@ -185,8 +214,10 @@ TEST(XBinFormatTest, EveryCombinationOfFlags) {
       // Palette and font bytes that would read as cells if they were not skipped.
       std::string file = Header(3, 2, 8, flags);
       if (palette) file += std::string(48, '\x3f');
-      if (font)
-        file += std::string((mode.flags & kXBin512Characters) != 0 ? 8 * 512 : 8 * 256, '\xff');
+      if (font) {
+        file += std::string(8 * 256, '\xff');
+        if ((mode.flags & kXBin512Characters) != 0) file += std::string(8 * 256, '\xee');
+      }
       for (std::size_t row = 0; row < 2; ++row) {
         if (compressed) file += '\x02';  // three pairs
         for (std::size_t col = 0; col < 3; ++col) {
@@ -194,30 +225,27 @@ TEST(XBinFormatTest, EveryCombinationOfFlags) {
         }
       }
       const std::string what = "flags " + std::to_string(flags);
-      const XBinArt xbin = ReadXBin(file);
+      const ReadArt xbin = ReadXBin(file);
       for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const console::Cell cell =
-            xbin.art.cells[CellOffset(static_cast<int>(i / 3 + 1), static_cast<int>(i % 3 + 1))];
-        EXPECT_EQ(cell, (console::Cell{static_cast<std::uint8_t>(pairs[i].first), mode.attrs[i]}))
+        EXPECT_EQ(xbin.art.cells[i],
+                  (console::Cell{static_cast<std::uint8_t>(pairs[i].first), mode.attrs[i]}))
             << what << " cell " << i;
       }
-      std::vector<std::string> warnings;
+      EXPECT_EQ(xbin.art.iceColours, (mode.flags & kXBinNonBlink) != 0) << what;
+      EXPECT_EQ(xbin.art.palette.has_value(), palette) << what;
       if (palette) {
-        warnings.push_back("the file's own palette is ignored: a picture has the PC's 16 colours");
+        EXPECT_EQ((*xbin.art.palette)[15], 0xFFFFFFu) << what;
       }
-      if (font) {
-        warnings.push_back("the file's own font (" +
-                           std::string((mode.flags & kXBin512Characters) != 0 ? "512" : "256") +
-                           " characters of 8 x 8) is ignored: a picture is drawn in code page 437");
-      }
-      warnings.insert(warnings.end(), mode.warnings.begin(), mode.warnings.end());
-      EXPECT_EQ(XBinWarnings(xbin), warnings) << what;
+      EXPECT_EQ(xbin.art.font, font ? std::string(8 * 256, '\xff') : "") << what;
+      EXPECT_EQ(xbin.warnings,
+                mode.secondSet ? std::vector<std::string>{secondSet} : std::vector<std::string>{})
+          << what;
     }
   }
 }
 
-// Larger art is cut to its top-left 80 x 24 cells, compressed or not.
-TEST(XBinFormatTest, LargerArtIsCut) {
+// Art larger than a screen is read whole, compressed or not.
+TEST(XBinFormatTest, LargerArtIsReadWhole) {
   for (const bool compressed : {false, true}) {
     std::string file = Header(100, 30, 16, compressed ? kXBinCompressed : 0);
     for (int row = 0; row < 30; ++row) {
@@ -230,15 +258,13 @@ TEST(XBinFormatTest, LargerArtIsCut) {
         }
       }
     }
-    const XBinArt xbin = ReadXBin(file);
+    const ReadArt xbin = ReadXBin(file);
     const std::string what = compressed ? "compressed" : "pairs";
-    EXPECT_EQ(xbin.art.cells[CellOffset(24, 50)], (console::Cell{'x', 1})) << what;
-    EXPECT_EQ(xbin.art.cells[CellOffset(24, 80)], (console::Cell{'x', 2})) << what;
-    EXPECT_EQ(XBinWarnings(xbin), (std::vector<std::string>{
-                                      "the art is 100 columns wide: columns 81-100 cut",
-                                      "the art has 30 rows: rows 25-30 cut",
-                                  }))
-        << what;
+    EXPECT_EQ(xbin.art.width, 100u);
+    EXPECT_EQ(xbin.art.height, 30u);
+    EXPECT_EQ(xbin.art.At(23, 49), (console::Cell{'x', 1})) << what;
+    EXPECT_EQ(xbin.art.At(29, 99), (console::Cell{'d', 2})) << what;
+    EXPECT_TRUE(xbin.warnings.empty()) << what;
   }
 }
 
@@ -259,8 +285,10 @@ TEST(XBinFormatTest, FilesThatCannotBeReadNameTheOffset) {
             "the file ends inside its font, at offset 4107"},
            {Header(80, 24, 16, 0) + std::string(3839, '\0'),
             "the cells end early, at offset 3850: 23 of 24 rows are whole"},
+           {Header(1000, 10, 16, 0) + std::string(10, '\0'),
+            "the cells end early, at offset 21: 0 of 10 rows are whole"},
            {Header(65535, 65535, 16, 0) + std::string(10, '\0'),
-            "the cells end early, at offset 21: 0 of 65535 rows are whole"},
+            "the art is 65535 x 65535 cells, more than the 16 million that are read"},
            {Header(5, 1, 16, kXBinCompressed) + "\x45x" + std::string(6, '\x07'),
             "the run at offset 11 of 6 cells from column 1 crosses the end of row 1 (5 columns)"},
            {Header(5, 1, 16, kXBinCompressed) + "\x02" + std::string(6, 'p') + "\xc2q\x07",
