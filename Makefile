@@ -33,11 +33,12 @@ test: deps $(TEST_DIR)/build.ninja
 # output and idle cost, then start-up, keystrokes and bursts beside a raw-echo floor;
 # last the converter's peak memory on unbounded inputs.
 bench: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures glyphsmith_input_figures glyphsmith_convert_figures
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures glyphsmith_input_figures glyphsmith_convert_figures glyphsmith_art_figures
 	$(RELEASE_DIR)/bench/glyphsmith_bench
 	$(RELEASE_DIR)/bench/terminal/glyphsmith_terminal_figures
 	$(RELEASE_DIR)/bench/terminal/glyphsmith_input_figures
 	$(RELEASE_DIR)/bench/convert/glyphsmith_convert_figures
+	$(RELEASE_DIR)/bench/convert/glyphsmith_art_figures
 
 # Builds only what is installed, so neither tests nor benchmarks are needed.
 install: deps $(RELEASE_DIR)/build.ninja

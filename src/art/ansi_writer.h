@@ -13,7 +13,8 @@ bool IsAnsiControl(std::uint8_t glyph);
 // The art as a classic ANSI-art file: code page 437 bytes, SGR colours (30-37
 // and 40-47, 1 for a bright foreground, 5 for blink or, with iCE colours, a
 // bright background), then the end-of-file byte, the art's SAUCE comments and
-// a SAUCE record (Character, ANSi, its width x height, iCE flag and letter
+// a SAUCE record (Character, ANSi, its width x height (0 for a height past
+// 65535), iCE flag and letter
 // spacing as the art has them; font "IBM VGA" unless it names another).
 //
 // The layout reads the same on a viewer that wraps at once after the last

@@ -68,10 +68,10 @@ std::string ArtInput::Head(std::size_t count) {
   return file_.ReadAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(count, fileSize_)));
 }
 
-std::string ArtInput::TakeWhole() {
+std::string ArtInput::TakeWhole(std::uint64_t limit) {
   if (!file_.seekable()) return std::move(held_);
-  if (fileSize_ > kMaxHeldInput) {
-    throw ConvertFailure(name() + ": more than " + std::to_string(kMaxHeldInput >> 20) +
+  if (fileSize_ > limit) {
+    throw ConvertFailure(name() + ": more than " + std::to_string(limit >> 20) +
                          " MiB, more than this format is read from");
   }
   return file_.ReadAt(0, static_cast<std::size_t>(fileSize_));

@@ -44,10 +44,10 @@ class ArtInput {
   std::string Head(std::size_t count);
 
   // The whole input, record included, for the readers that take a file at
-  // once. Only as much as an input that cannot seek may hold is taken, so a
-  // larger file is refused rather than read into memory. Call before
-  // ReadData, and once.
-  std::string TakeWhole();
+  // once: a file of up to `limit` bytes (an input that cannot seek is held
+  // up to kMaxHeldInput in any case); a larger one is refused rather than
+  // read into memory. Call before ReadData, and once.
+  std::string TakeWhole(std::uint64_t limit = kMaxHeldInput);
 
   bool overflowed() const { return overflowed_; }
   // What was held of an input that overflowed, then the bytes after it.

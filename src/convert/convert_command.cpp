@@ -472,18 +472,20 @@ ReadArt ReadAnsiArtInput(ArtInput& input, const AnsiOptions& options) {
   return reader.Finish();
 }
 
-// A picture held from a pipe that overflowed, then read on.
+// A picture held from a pipe that overflowed, then read on as it streams, so
+// no more than what was held and a line's first cells is in memory.
 LoadedPicture ReadOverflowedPicture(ArtInput& input) {
-  std::string bytes = input.held();
-  // The picture reader takes its lines in bounded memory, so the pipe is read
-  // on only as far as its three lines or their bound.
-  std::string more;
-  while (bytes.size() < (kMaxPictureLineBytes + 1) * kPictureLayerCount &&
-         input.ReadOn(more, kReadChunk)) {
-    bytes += more;
-    more.clear();
-  }
-  return ReadPictureBytes(input.name(), bytes);
+  std::string_view held = input.held();
+  return ReadPictureFrom(input.name(), [&](std::string& chunk) {
+    chunk.clear();
+    if (!held.empty()) {
+      const std::size_t n = std::min(held.size(), kReadChunk);
+      chunk.assign(held.substr(0, n));
+      held.remove_prefix(n);
+      return true;
+    }
+    return input.ReadOn(chunk, kReadChunk);
+  });
 }
 
 // The art of the input, read as `format` or as what it is, and what it lost,
@@ -521,11 +523,11 @@ Art ReadInput(const std::string& path, std::optional<Format> format, const Parse
         std::optional<std::size_t> width;
         if (const auto found = args.options.find("--width"); found != args.options.end())
           width = WholeNumber(found->second, "--width", 1, 65535);
-        read = ReadBin(input.TakeWhole(), width);
+        read = ReadBin(input.TakeWhole(kMaxInputBytes), width);
         break;
       }
       case Format::kXBin:
-        read = ReadXBin(input.TakeWhole());
+        read = ReadXBin(input.TakeWhole(kMaxInputBytes));
         break;
       case Format::kPicture: {
         const LoadedPicture picture = input.seekable()

@@ -123,6 +123,11 @@ LoadedPicture LoadPicture(const std::string& path) {
                     [&](std::string& chunk) { return file.ReadMore(chunk, kReadChunk); });
 }
 
+LoadedPicture ReadPictureFrom(const std::string& name,
+                              const std::function<bool(std::string&)>& more) {
+  return ReadLayers(name, more);
+}
+
 LoadedPicture ReadPictureBytes(const std::string& name, std::string_view bytes) {
   return ReadLayers(name, [&](std::string& chunk) {
     if (bytes.empty()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ LoadedPicture LoadPicture(const std::string& path);
 
 // The same for a picture already held whole, named `name` in warnings.
 LoadedPicture ReadPictureBytes(const std::string& name, std::string_view bytes);
+
+// The same for a picture whose bytes `more` appends, a piece a call, until it
+// is false.
+LoadedPicture ReadPictureFrom(const std::string& name,
+                              const std::function<bool(std::string&)>& more);
 
 // The warnings for layers that depart from the picture format, `layersRead`
 // being how many lines the file gave.

@@ -430,6 +430,7 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
   const std::string hugeArt = Path("huge.ans");
   Put(hugeArt, "\x1b[" + std::string((64 << 20) + 10, ' '));
   const std::string bigBin = sparse("big.bin", 9 << 20, "");
+  const std::string hugeBin = sparse("huge.bin", (64 << 20) + 2, "");
   std::string bigArt(9 << 20, 'x');
   const std::string wholeReadRefused = ": more than 8 MiB, more than this format is read from\n";
 
@@ -454,8 +455,12 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
            {{"from-ans", hugeArt, Path("o.gsp")},
             "",
             hugeArt + ": more than 64 MiB; no input is read past that\n"},
-           {{"from-bin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
-           {{"from-xbin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
+           {{"from-bin", hugeBin, Path("o.gsp")},
+            "",
+            hugeBin + ": more than 64 MiB, more than this format is read from\n"},
+           {{"from-xbin", hugeBin, Path("o.gsp")},
+            "",
+            hugeBin + ": more than 64 MiB, more than this format is read from\n"},
            {{"info", bigBin}, "", bigBin + wholeReadRefused},
            {{"from-bin", "-", Path("o.gsp")},
             bigArt,
