@@ -196,6 +196,7 @@ class AnsiArtReader::Impl {
   Ink CurrentInk(std::uint8_t glyph) const;
   void Store(std::int64_t row, std::int64_t col, const Ink& ink);
   void GrowTo(std::size_t rows);
+  void SetFlag(std::vector<bool>& flags, std::size_t at, bool value);
   void ClearArt();
   std::int64_t LastColumn() const { return static_cast<std::int64_t>(width_) - 1; }
 
@@ -594,8 +595,6 @@ void AnsiArtReader::Impl::GrowTo(std::size_t rows) {
     art_.cells.reserve(std::min(kMaxArtCells, std::max(cells, art_.cells.capacity() / 4 * 5)));
   }
   art_.cells.resize(cells, kBlankCell);
-  matched_.resize(cells);
-  darkened_.resize(cells);
   art_.height = rows;
 }
 
@@ -608,8 +607,17 @@ void AnsiArtReader::Impl::Store(std::int64_t row, std::int64_t col, const Ink& i
   if (r >= art_.height) GrowTo(r + 1);
   const std::size_t at = r * width_ + static_cast<std::size_t>(col);
   art_.cells[at] = ink.cell;
-  matched_[at] = ink.matched;
-  darkened_[at] = ink.darkened;
+  SetFlag(matched_, at, ink.matched);
+  SetFlag(darkened_, at, ink.darkened);
+}
+
+// Most art has no cell to flag, so the flags grow only once one is set.
+void AnsiArtReader::Impl::SetFlag(std::vector<bool>& flags, std::size_t at, bool value) {
+  if (at >= flags.size()) {
+    if (!value) return;
+    flags.resize(art_.cells.size());
+  }
+  flags[at] = value;
 }
 
 void AnsiArtReader::Impl::PutCharacter(char32_t codePoint) {
