@@ -68,6 +68,11 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
     EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
     EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
   }
+  // IN OUT has a help of its own, also after its operands.
+  const Result anyToAny = Convert({"--help-convert"});
+  EXPECT_TRUE(anyToAny.out.starts_with("Usage: glyphsmith-convert [OPTION]... IN OUT\n"));
+  EXPECT_NE(anyToAny.out.find("\n  --rows F-L "), std::string::npos);
+  EXPECT_EQ(Convert({"a.ans", "b.png", "--help"}).out.substr(0, anyToAny.out.size()), anyToAny.out);
   for (const std::string version : {"--version", "-V"}) {
     EXPECT_TRUE(
         std::regex_match(Convert({version}).out, std::regex("glyphsmith-convert [0-9.]+\n")))
