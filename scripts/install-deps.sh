@@ -13,7 +13,7 @@ set -eu
 
 # What building glyphsmith and glyphsmith-convert takes. The editor links only
 # libtinfo; the converter needs libansilove's header to build and loads the
-# library itself only for to-png.
+# library itself only to draw a PNG image.
 BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 
 # The tests: GoogleTest, libvterm (the program in a pseudo-terminal), libpng
@@ -22,13 +22,14 @@ BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 # groff-base (the manual pages render cleanly), chromium and tidy (the web
 # page glyphsmith-convert writes, drawn by a real browser and its HTML
 # checked), strace (what the build reads, to prove the build set is enough),
-# bash-completion (the completion driven as bash runs it), and what makes and
-# checks the Debian package.
-TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion debhelper dpkg-dev lintian"
+# bash-completion (the completion driven as bash runs it), what makes and
+# checks the Debian package, and ansilove (the scene's reference renderer,
+# which reads back what every writer makes).
+TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion debhelper dpkg-dev lintian ansilove"
 
 # The benchmarks: Google Benchmark, libvterm and strace for the figures of the
-# program on a pseudo-terminal.
-BENCH="libbenchmark-dev libvterm-dev strace"
+# program on a pseudo-terminal, ansilove to draw beside the converter's figures.
+BENCH="libbenchmark-dev libvterm-dev strace ansilove"
 
 # `make deb`: debhelper and dpkg-buildpackage.
 DEB="debhelper dpkg-dev"
