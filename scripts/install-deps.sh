@@ -13,7 +13,7 @@ set -eu
 
 # What building glyphsmith and glyphsmith-convert takes. The editor links only
 # libtinfo; the converter needs libansilove's header to build and loads the
-# library itself only for to-png.
+# library itself only to draw a PNG image.
 BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 
 # The tests: GoogleTest, libvterm (the program in a pseudo-terminal), libpng
@@ -23,13 +23,14 @@ BUILD="cmake ninja-build g++ make libncurses-dev libansilove-dev"
 # page glyphsmith-convert writes, drawn by a real browser and its HTML
 # checked), strace (what the build reads, to prove the build set is enough,
 # and that a save is flushed before its rename), bash-completion (the
-# completion driven as bash runs it), and what makes and checks the Debian
-# package.
-TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion build-essential debhelper dpkg-dev lintian"
+# completion driven as bash runs it), what makes and checks the Debian
+# package, and ansilove (the scene's reference renderer, which reads back
+# what every writer makes).
+TEST="libgtest-dev libvterm-dev libpng-dev clang clang-format libclang-rt-14-dev man-db groff-base chromium tidy strace bash-completion build-essential debhelper dpkg-dev lintian ansilove"
 
 # The benchmarks: Google Benchmark, libvterm and strace for the figures of the
-# program on a pseudo-terminal.
-BENCH="libbenchmark-dev libvterm-dev strace"
+# program on a pseudo-terminal, ansilove to draw beside the converter's figures.
+BENCH="libbenchmark-dev libvterm-dev strace ansilove"
 
 # `make deb`: debhelper and dpkg-buildpackage, and build-essential, which
 # dpkg-buildpackage asks for on top of debian/control's Build-Depends.

@@ -6,6 +6,8 @@
 
 namespace glyphsmith::convert {
 
+using namespace art;
+
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -14,7 +16,7 @@ constexpr std::size_t kLongestSauceTail = kSauceLength + 5 + 64 * 255;
 
 }  // namespace
 
-ArtInput::ArtInput(const std::string& path) : file_(path) {
+ArtInput::ArtInput(const std::string& path, bool pictureOnOverflow) : file_(path) {
   if (file_.seekable()) {
     fileSize_ = file_.size();
     const std::uint64_t tailLength = std::min<std::uint64_t>(fileSize_, kLongestSauceTail);
@@ -30,6 +32,10 @@ ArtInput::ArtInput(const std::string& path) : file_(path) {
   held_.reserve(kMaxHeldInput + 1);
   while (held_.size() <= kMaxHeldInput &&
          file_.ReadMore(held_, std::min(kReadChunk, kMaxHeldInput + 1 - held_.size()))) {
+  }
+  if (held_.size() > kMaxHeldInput && pictureOnOverflow) {
+    overflowed_ = true;
+    return;
   }
   if (held_.size() > kMaxHeldInput) {
     throw ConvertFailure(name() + ": more than " + std::to_string(kMaxHeldInput >> 20) +
@@ -57,10 +63,15 @@ bool ArtInput::ReadData(std::string& bytes, std::size_t count) {
   return true;
 }
 
-std::string ArtInput::TakeWhole() {
+std::string ArtInput::Head(std::size_t count) {
+  if (!file_.seekable()) return held_.substr(0, count);
+  return file_.ReadAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(count, fileSize_)));
+}
+
+std::string ArtInput::TakeWhole(std::uint64_t limit) {
   if (!file_.seekable()) return std::move(held_);
-  if (fileSize_ > kMaxHeldInput) {
-    throw ConvertFailure(name() + ": more than " + std::to_string(kMaxHeldInput >> 20) +
+  if (fileSize_ > limit) {
+    throw ConvertFailure(name() + ": more than " + std::to_string(limit >> 20) +
                          " MiB, more than this format is read from");
   }
   return file_.ReadAt(0, static_cast<std::size_t>(fileSize_));

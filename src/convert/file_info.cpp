@@ -4,14 +4,17 @@
 #include <array>
 #include <cstdio>
 
+#include "art/ansi_reader.h"
+#include "art/bin_format.h"
+#include "art/format_error.h"
+#include "art/picture_cells.h"
+#include "art/picture_lines.h"
+#include "art/xbin_format.h"
 #include "console/cp437.h"
-#include "convert/ansi_reader.h"
-#include "convert/bin_format.h"
-#include "convert/xbin_format.h"
-#include "editor/canvas.h"
-#include "files/picture_reader.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 
 namespace {
 
@@ -21,7 +24,7 @@ constexpr std::array<std::string_view, 9> kDataTypes = {
 
 bool CodesWithin(std::string_view layer, int highest) {
   return std::all_of(layer.begin(), layer.end(), [&](char c) {
-    const int colour = static_cast<unsigned char>(c) - kColourCodeBase;
+    const int colour = static_cast<unsigned char>(c) - kPictureColourBase;
     return colour >= 0 && colour <= highest;
   });
 }
@@ -43,24 +46,6 @@ std::string LowerExtension(std::string_view name) {
   return extension;
 }
 
-// ANSI art is as tall as the lowest row it draws on; its width is its wrap.
-void MeasureAnsiArt(std::string_view file, FileInfo& info) {
-  const AnsiArt art = ReadAnsiArt(file);
-  std::size_t height = static_cast<std::size_t>(std::max<std::int64_t>(art.lastCutRow, 0));
-  if (height == 0) {
-    for (std::size_t row = kCanvasRows; row > 0 && height == 0; --row) {
-      for (std::size_t col = 0; col < static_cast<std::size_t>(kCanvasCols); ++col) {
-        if (art.cells[(row - 1) * kCanvasCols + col] != kBlankCell) {
-          height = row;
-          break;
-        }
-      }
-    }
-  }
-  info.width = static_cast<std::size_t>(art.width);
-  info.height = height;
-}
-
 void Measure(std::string_view file, FileInfo& info) {
   switch (info.kind) {
     case FileKind::kXBin:
@@ -70,17 +55,29 @@ void Measure(std::string_view file, FileInfo& info) {
       }
       break;
     case FileKind::kBin: {
-      const BinArt bin = ReadBin(file);
-      info.width = bin.art.width;
-      info.height = bin.art.height;
+      // Only the size is wanted: what the cells would be is not made.
+      std::string_view data = info.sauce ? file.substr(0, info.sauce->artLength) : file;
+      if (info.sauce && data.ends_with(kEndOfFile)) data.remove_suffix(1);
+      const std::size_t width = info.sauce && info.sauce->record.dataType == kSauceBinaryText &&
+                                        info.sauce->record.fileType > 0
+                                    ? 2 * std::size_t{info.sauce->record.fileType}
+                                    : 80;
+      info.width = width;
+      info.height = data.size() / (2 * width);
       break;
     }
     case FileKind::kAnsiArt:
-      MeasureAnsiArt(file, info);
+      try {
+        const ReadArt read = ReadAnsiArt(file);
+        info.width = read.art.width;
+        info.height = read.art.height;
+      } catch (const FormatError&) {
+        // Art too large to read has no size to tell.
+      }
       break;
     case FileKind::kPicture:
-      info.width = kCanvasCols;
-      info.height = kCanvasRows;
+      info.width = kPictureCols;
+      info.height = kPictureRows;
       break;
     case FileKind::kUnknown:
       break;
@@ -136,33 +133,58 @@ void Line(std::string& out, std::string_view name, const std::string& value) {
 
 }  // namespace
 
+FileKind KindOfExtension(std::string_view name) {
+  const std::string extension = LowerExtension(name);
+  for (const std::string_view text : {"ans", "ansi", "asc", "nfo", "diz"}) {
+    if (extension == text) return FileKind::kAnsiArt;
+  }
+  if (extension == "bin") return FileKind::kBin;
+  if (extension == "xb" || extension == "xbin") return FileKind::kXBin;
+  if (extension == "gsm") return FileKind::kPicture;
+  return FileKind::kUnknown;
+}
+
+FileKind KindOf(std::string_view name, std::string_view head, std::uint64_t size,
+                const std::optional<FoundSauce>& sauce, KnownBy* knownBy) {
+  KnownBy by = KnownBy::kNothing;
+  FileKind kind = FileKind::kUnknown;
+  if (ReadXBinHeader(head)) {
+    kind = FileKind::kXBin;
+    by = KnownBy::kXBinHeader;
+  } else if (sauce &&
+             (sauce->record.dataType == kSauceCharacterData ||
+              sauce->record.dataType == kSauceBinaryText || sauce->record.dataType == kSauceXBin)) {
+    const std::uint8_t type = sauce->record.dataType;
+    kind = type == kSauceCharacterData ? FileKind::kAnsiArt
+           : type == kSauceBinaryText  ? FileKind::kBin
+                                       : FileKind::kXBin;
+    by = KnownBy::kSauceDataType;
+  } else if (size == kPictureFileLength && HasPictureShape(head.substr(0, kPictureFileLength))) {
+    kind = FileKind::kPicture;
+    by = KnownBy::kShape;
+  } else {
+    kind = KindOfExtension(name);
+    if (kind != FileKind::kUnknown) by = KnownBy::kExtension;
+  }
+  if (knownBy != nullptr) *knownBy = by;
+  return kind;
+}
+
 FileInfo DescribeFile(std::string_view name, std::string_view file) {
   FileInfo info;
   info.bytes = file.size();
   info.sauce = FindSauce(file);
-  const std::string extension = LowerExtension(name);
-  if (ReadXBinHeader(file)) {
-    info.kind = FileKind::kXBin;
-    info.knownBy = KnownBy::kXBinHeader;
-  } else if (info.sauce && (info.sauce->record.dataType == kSauceCharacterData ||
-                            info.sauce->record.dataType == kSauceBinaryText ||
-                            info.sauce->record.dataType == kSauceXBin)) {
-    const std::uint8_t type = info.sauce->record.dataType;
-    info.kind = type == kSauceCharacterData ? FileKind::kAnsiArt
-                : type == kSauceBinaryText  ? FileKind::kBin
-                                            : FileKind::kXBin;
-    info.knownBy = KnownBy::kSauceDataType;
-  } else if (HasPictureShape(file)) {
-    info.kind = FileKind::kPicture;
-    info.knownBy = KnownBy::kShape;
-  } else if (extension == "ans" || extension == "asc") {
-    info.kind = FileKind::kAnsiArt;
-    info.knownBy = KnownBy::kExtension;
-  } else if (extension == "bin") {
-    info.kind = FileKind::kBin;
-    info.knownBy = KnownBy::kExtension;
-  }
+  info.kind = KindOf(name, file, file.size(), info.sauce, &info.knownBy);
   Measure(file, info);
+  if (info.sauce) {
+    const SauceRecord& r = info.sauce->record;
+    if (r.dataType == kSauceCharacterData || r.dataType == kSauceXBin) {
+      info.sauceWidth = r.tInfo1;
+      info.sauceHeight = r.tInfo2;
+    } else if (r.dataType == kSauceBinaryText) {
+      info.sauceWidth = 2 * std::size_t{r.fileType};
+    }
+  }
   return info;
 }
 
@@ -171,9 +193,16 @@ std::string FileInfoText(const FileInfo& info) {
   Line(out, "Kind", std::string(KindName(info.kind)) + std::string(KnownByName(info.knownBy)));
   if (info.width && info.height) {
     Line(out, "Size",
-         std::to_string(*info.width) + " x " + std::to_string(*info.height) + " cells");
+         std::to_string(*info.width) + " x " + std::to_string(*info.height) + " cells" +
+             (info.sauceWidth ? " (as drawn)" : ""));
   } else if (info.kind == FileKind::kXBin) {
     Line(out, "Size", "unknown: the file has no XBin header");
+  }
+  if (info.sauceWidth) {
+    Line(out, "SAUCE size",
+         info.sauceHeight ? std::to_string(*info.sauceWidth) + " x " +
+                                std::to_string(*info.sauceHeight) + " cells (as stated)"
+                          : std::to_string(*info.sauceWidth) + " columns (as stated)");
   }
   Line(out, "Bytes", std::to_string(info.bytes));
   if (!info.sauce) {

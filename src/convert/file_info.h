@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "convert/sauce_record.h"
+#include "art/sauce_record.h"
 
 namespace glyphsmith::convert {
 
@@ -17,17 +18,30 @@ struct FileInfo {
   FileKind kind = FileKind::kUnknown;
   KnownBy knownBy = KnownBy::kNothing;
   std::size_t bytes = 0;
-  // The art's size in cells, where the kind tells it.
+  // The size of the art in cells as it draws, where the kind tells it.
   std::optional<std::size_t> width;
   std::optional<std::size_t> height;
-  std::optional<FoundSauce> sauce;
+  // The size its SAUCE record states, where the record's kind has one.
+  std::optional<std::size_t> sauceWidth;
+  std::optional<std::size_t> sauceHeight;
+  std::optional<art::FoundSauce> sauce;
 };
 
-// What the file is, asked in this order: the XBin header; a SAUCE record's
+// What a file is, asked in this order: the XBin header; a SAUCE record's
 // DataType (1 ANSI art, 5 .bin, 6 XBin); the exact shape of a picture the
 // editor saved (5766 bytes, CR LF after each layer, colour codes in range);
-// the name's extension (.ans and .asc ANSI art, .bin). `name` is only looked at
-// for its extension.
+// the name's extension (.ans, .ansi, .asc, .nfo and .diz ANSI or text art,
+// .bin, .xb, .gsm). `head` is the file's start (at least its first 5767 bytes
+// where it has them), `size` its length; `name` is only looked at for its
+// extension.
+FileKind KindOf(std::string_view name, std::string_view head, std::uint64_t size,
+                const std::optional<art::FoundSauce>& sauce, KnownBy* knownBy = nullptr);
+
+// The kind a name's extension tells, or kUnknown.
+FileKind KindOfExtension(std::string_view name);
+
+// The whole file described: its kind and the size of its art, as drawn and as
+// its SAUCE record states it.
 FileInfo DescribeFile(std::string_view name, std::string_view file);
 
 // The description as UTF-8 lines for the terminal: the kind and how it was

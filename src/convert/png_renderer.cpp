@@ -11,6 +11,8 @@
 
 namespace glyphsmith::convert {
 
+using namespace art;
+
 namespace {
 
 constexpr std::uint8_t kBlinkBit = 128;
@@ -37,7 +39,7 @@ const Ansilove& LoadedAnsilove() {
     void* handle = ::dlopen(GLYPHSMITH_ANSILOVE_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       throw ConvertFailure(std::string("cannot load ") + ::dlerror() +
-                           "; to-png draws with libansilove: install its package"
+                           "; PNG images are drawn with libansilove: install its package"
                            " (Debian and Ubuntu: " GLYPHSMITH_ANSILOVE_PACKAGE ")");
     }
     return Ansilove{Symbol<decltype(&ansilove_init)>(handle, "ansilove_init"),
@@ -77,28 +79,41 @@ class RenderContext {
 
 }  // namespace
 
-std::string RenderPng(const PictureCells& cells, const PngOptions& options) {
+std::string RenderPng(const Art& art, const PngOptions& options) {
   if (options.scale < kMinPngScale || options.scale > kMaxPngScale) {
     throw ConvertFailure("the scale must be 1 to 8");
   }
+  const auto scale = static_cast<std::uint64_t>(options.scale);
+  const std::uint64_t pixels =
+      art.width * (options.nineDotCells ? 9 : 8) * scale * art.height * 16 * scale;
+  if (pixels > kMaxPngPixels) {
+    throw ConvertFailure("the image would be " + std::to_string(pixels / 1'000'000) +
+                         " million pixels, more than the 64 million drawn; choose fewer rows "
+                         "with --rows FIRST-LAST or a smaller --scale");
+  }
+  if (art.width == 0 || art.height == 0) throw ConvertFailure("the art has no cells to draw");
+  if (art.width > INT16_MAX) {
+    throw ConvertFailure("libansilove draws at most " + std::to_string(INT16_MAX) + " columns");
+  }
   // In its binary form libansilove takes attribute bit 7 for the
   // background's intensity, and turns background 0 with it into dark grey even
-  // without iCE colours; the bit goes, so blinking cells show as they do when
-  // the blink is on.
+  // without iCE colours; without them the bit goes, so blinking cells show as
+  // they do when the blink is on.
+  const std::uint8_t kept = art.iceColours ? 0xFF : static_cast<std::uint8_t>(~kBlinkBit);
   std::vector<std::uint8_t> pairs;
-  pairs.reserve(2 * cells.size());
-  for (const console::Cell& cell : cells) {
+  pairs.reserve(2 * art.cells.size());
+  for (const console::Cell& cell : art.cells) {
     pairs.push_back(cell.ch);
-    pairs.push_back(static_cast<std::uint8_t>(cell.attr & ~kBlinkBit));
+    pairs.push_back(static_cast<std::uint8_t>(cell.attr & kept));
   }
 
   RenderContext render;
   render.ctx.buffer = pairs.data();
   render.ctx.length = pairs.size();
-  render.options.columns = kCanvasCols;
+  render.options.columns = static_cast<std::int16_t>(art.width);
   render.options.font = ANSILOVE_FONT_CP437;
   render.options.bits = options.nineDotCells ? 9 : 8;
-  render.options.icecolors = false;
+  render.options.icecolors = art.iceColours;
   // libansilove takes 0 for no scaling and refuses 1.
   render.options.scale_factor = static_cast<std::uint8_t>(options.scale == 1 ? 0 : options.scale);
   if (render.library().binary(&render.ctx, &render.options) != 0 ||

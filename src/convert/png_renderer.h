@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "convert/picture_cells.h"
+#include "art/art.h"
 
 namespace glyphsmith::convert {
 
@@ -14,11 +15,16 @@ struct PngOptions {
 inline constexpr int kMinPngScale = 1;
 inline constexpr int kMaxPngScale = 8;
 
-// The picture drawn by libansilove in its IBM VGA 8 x 16 font and the VGA
+// No image of more pixels than this is drawn: 256 MB of them in libgd.
+inline constexpr std::uint64_t kMaxPngPixels = 64'000'000;
+
+// The art drawn by libansilove in its IBM VGA 8 x 16 font and the VGA
 // palette, from the cells as character and attribute pairs, so every code
-// 0-255 is drawn as its glyph: 640 x 384 pixels, 720 x 384 with nine-dot
-// cells, times the scale. Blinking cells are drawn steady. Throws
-// ConvertFailure when libansilove fails.
-std::string RenderPng(const PictureCells& cells, const PngOptions& options);
+// 0-255 is drawn as its glyph: 8 (or with nine-dot cells 9) x 16 pixels a
+// cell, times the scale, 640 x 384 for a picture. Blinking cells are drawn
+// steady; with iCE colours bit 7 is a bright background. Throws
+// ConvertFailure when the image would be more than kMaxPngPixels or when
+// libansilove fails.
+std::string RenderPng(const art::Art& art, const PngOptions& options);
 
 }  // namespace glyphsmith::convert

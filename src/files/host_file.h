@@ -66,7 +66,7 @@ class HostFile {
   // for kLongestStall fails with kDeviceIoError.
   virtual void Write(std::string_view bytes) = 0;
   // The next line of a file opened for reading, by the picture rules
-  // (files/picture_reader.h). Fails with kInputPastEndOfFile when no byte is
+  // (art/picture_lines.h). Fails with kInputPastEndOfFile when no byte is
   // left.
   virtual std::string ReadLine() = 0;
   // The length in bytes, kept at most INT32_MAX.

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "art/picture_lines.h"
 #include "console/screen_pages.h"
 #include "editor/canvas.h"
 #include "editor/status_line.h"
@@ -29,7 +30,7 @@ std::int64_t SavedLength(const Canvas& canvas) {
 void WriteLayer(HostFile& file, const std::string& layer) {
   std::string line;
   try {
-    line = PictureFileLine(layer);
+    line = art::PictureFileLine(layer);
   } catch (const std::bad_alloc&) {
     file.Abandon();
     throw;
@@ -39,19 +40,8 @@ void WriteLayer(HostFile& file, const std::string& layer) {
 
 }  // namespace
 
-std::string PictureFileLine(std::string_view layer) {
-  std::string line;
-  line.reserve(layer.size() + kLineEnd.size());
-  line.append(layer).append(kLineEnd);
-  return line;
-}
-
 std::string PictureFileBytes(const Canvas& canvas) {
-  std::string file;
-  for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes}) {
-    file += PictureFileLine(*layer);
-  }
-  return file;
+  return art::PictureFileBytes(canvas.glyphs, canvas.foreCodes, canvas.backCodes);
 }
 
 void SavePicture(Editor& editor, HostFile& file) {

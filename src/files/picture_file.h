@@ -8,10 +8,6 @@
 
 namespace glyphsmith {
 
-// One layer as its line of a picture file: the bytes as held, whatever their
-// length, then 13, 10.
-std::string PictureFileLine(std::string_view layer);
-
 // The bytes of a picture file as "s" writes the canvas: each layer as held,
 // followed by 13, 10.
 std::string PictureFileBytes(const Canvas& canvas);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "art/picture_lines.h"
 #include "files/picture_file.h"
 #include "files/quiet_write_signals.h"
 
@@ -228,7 +229,7 @@ bool WriteRecoveryCopy(const Canvas& canvas, const std::string& folder,
       bool written = fchmod(fd.get(), kCopyMode) == 0;
       // A line at a time, so that huge layers are not held twice more.
       for (const std::string* layer : {&canvas.glyphs, &canvas.foreCodes, &canvas.backCodes})
-        written = written && WriteWhole(fd.get(), PictureFileLine(*layer));
+        written = written && WriteWhole(fd.get(), art::PictureFileLine(*layer));
       // A full disk may only show at the close.
       if (!fd.Close() || !written || !made.RenameTo(name)) return false;
     }

@@ -441,15 +441,15 @@ std::string UnixHostFile::ReadLineFromFile() {
   std::string line;
   for (;;) {
     switch (lines_.Next(line)) {
-      case LineStatus::kLine:
+      case art::LineStatus::kLine:
         if (line.size() >= static_cast<std::size_t>(kLongestLineRead)) GiveUpLongLine();
         return line;
-      case LineStatus::kEnd:
+      case art::LineStatus::kEnd:
         Fail(FailureCode::kInputPastEndOfFile);
-      case LineStatus::kNeedMore:
+      case art::LineStatus::kNeedMore:
         break;
     }
-    if (lines_.HeldLineLength() >= static_cast<std::size_t>(kLongestLineRead)) GiveUpLongLine();
+    if (lines_.keptOfLine() >= static_cast<std::size_t>(kLongestLineRead)) GiveUpLongLine();
     const ReadAside::Outcome read = ReadWaiting(kReadChunk, std::nullopt, true);
     lines_.AppendZeros(static_cast<std::uint64_t>(read.zeros));
     if (read.got < 0) {
@@ -610,7 +610,7 @@ void UnixHostFile::Abandon() noexcept {
   mayRead_ = false;
   mayWrite_ = false;
   regular_ = false;
-  lines_ = PictureReader{};
+  lines_ = art::PictureLineReader{};
 }
 
 }  // namespace glyphsmith

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "art/picture_lines.h"
 #include "files/host_file.h"
-#include "files/picture_reader.h"
 #include "files/read_aside.h"
 
 namespace glyphsmith {
@@ -80,7 +80,7 @@ class UnixHostFile final : public HostFile {
   bool mayWrite_ = false;
   // A regular file, as opposed to a device or a FIFO.
   bool regular_ = false;
-  PictureReader lines_;
+  art::PictureLineReader lines_;
   ReadAside aside_;
   // While a file is replaced safely: the hidden file beside it that the bytes
   // go to, and the path it is renamed over at the close. Empty otherwise.

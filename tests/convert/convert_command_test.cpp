@@ -24,17 +24,19 @@
 #include <tuple>
 #include <vector>
 
-#include "convert/ansi_reader.h"
+#include "art/ansi_reader.h"
+#include "art/picture_cells.h"
+#include "art/picture_fixture.h"
+#include "art/sauce_record.h"
+#include "art/terminal_text.h"
 #include "convert/convert_child.h"
-#include "convert/picture_cells.h"
-#include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
-#include "convert/sauce_record.h"
 #include "convert/scratch_folder.h"
-#include "convert/terminal_text.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,6 +68,11 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
     EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
     EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
   }
+  // IN OUT has a help of its own, also after its operands.
+  const Result anyToAny = Convert({"--help-convert"});
+  EXPECT_TRUE(anyToAny.out.starts_with("Usage: glyphsmith-convert [OPTION]... IN OUT\n"));
+  EXPECT_NE(anyToAny.out.find("\n  --rows F-L "), std::string::npos);
+  EXPECT_EQ(Convert({"a.ans", "b.png", "--help"}).out.substr(0, anyToAny.out.size()), anyToAny.out);
   for (const std::string version : {"--version", "-V"}) {
     EXPECT_TRUE(
         std::regex_match(Convert({version}).out, std::regex("glyphsmith-convert [0-9.]+\n")))
@@ -82,7 +89,19 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
   };
   for (const Case& c : std::vector<Case>{
            {{}, "glyphsmith-convert: no command given\n"},
-           {{"paint"}, "glyphsmith-convert: unknown command 'paint'\n"},
+           {{"paint"}, "glyphsmith-convert: expects two files, not 1\n"},
+           {{"a.ans", out},
+            "glyphsmith-convert: " + out +
+                ": cannot tell the format to write from its name; give --to\n"},
+           {{"a.ans", "-"}, "standard output: cannot tell the format to write"},
+           {{"--from", "pdf", "a", "b.gsm"},
+            "--from: 'pdf' is not ans, bin, xbin, gsm, png or html"},
+           {{"a.ans", "b.gsm", "--rows", "5-3"}, "--rows: '3' is not a whole number from 5 to"},
+           {{"a.ans", "b.gsm", "--wrap", "sometimes"},
+            "--wrap: 'sometimes' is not dos or terminal"},
+           {{"from-ans", "--encoding=latin1", "a.ans", "b"},
+            "from-ans: --encoding: 'latin1' is not"},
+           {{"a.ans", "b.gsm", "--width", "0"}, "--width: '0' is not a whole number from 1"},
            {{"show"}, "glyphsmith-convert: show: expects one file, not 0\n"},
            {{"to-ans", picture}, "glyphsmith-convert: to-ans: expects two files, not 1\n"},
            {{"show", "--color=sometimes", picture},
@@ -101,13 +120,14 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
             "--group: the text must be UTF-8 with a code page 437 form"},
            {{"to-ans", "--author", "\xff", picture, out}, "--author: the text must be UTF-8"},
            // What the user typed is echoed with its controls escaped.
-           {{"\x1b[2Jpaint"}, "unknown command '\\x1b[2Jpaint'\n"},
+           {{"a.ans", "b.gsm", "--to", "\x1b[2J"}, "--to: '\\x1b[2J' is not ans, bin"},
            {{"show", "--\x1b]0;x\x07", picture}, "unknown option --\\x1b]0;x\\x07\n"},
            {{"show", "--color=\x1b[5m", picture}, "--color: '\\x1b[5m' is not"},
            {{"to-png", "--scale=\xc2\x9b", picture, out}, "--scale: '\\xc2\\x9b' is not"},
-           {{"\x9b"
+           {{"a.ans",
+             "\x9b"
              "2Jpaint"},
-            "unknown command '\\x9b2Jpaint'\n"},
+            "\\x9b2Jpaint: cannot tell the format to write from its name"},
            {{"to-png",
              "--scale=\x9b"
              "5m",
@@ -287,8 +307,14 @@ TEST_F(ConvertCommandTest, DashIsStandardInputAndOutput) {
   };
   for (const auto& [command, source, output, expected] :
        std::vector<std::tuple<std::string, Source, std::string, std::string>>{
-           {"show", {"a pipe", pictureBytes, "", 0}, "", TerminalText(cells, TextColours::kNone)},
-           {"show", {"a file", "", picture, 0}, "", TerminalText(cells, TextColours::kNone)},
+           {"show",
+            {"a pipe", pictureBytes, "", 0},
+            "",
+            TerminalText(ArtFromPicture(cells), TextColours::kNone)},
+           {"show",
+            {"a file", "", picture, 0},
+            "",
+            TerminalText(ArtFromPicture(cells), TextColours::kNone)},
            {"to-ans", {"a pipe", pictureBytes, "", 0}, "-", ans},
            {"from-ans", {"a pipe", ans, "", 0}, "-", pictureBytes},
            {"from-ans", {"a file", "", Path("p.ans"), 0}, "-", pictureBytes},
@@ -349,14 +375,20 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
       "redirect to one\n";
   // Whatever reaches the terminal is read as it comes, so that a write the
   // refusal missed fails the test rather than blocking on a full terminal.
-  std::future<std::string> reached = std::async(std::launch::async, [master] {
+  // The children are forked from this process, so the reader is let start
+  // first: a fork while its start-up holds an allocator lock leaves the child
+  // waiting on it for ever.
+  std::promise<void> started;
+  std::future<std::string> reached = std::async(std::launch::async, [master, &started] {
     std::string got;
     char buffer[4096];
     ssize_t n = 0;
+    started.set_value();
     while ((n = ::read(master, buffer, sizeof buffer)) > 0)
       got.append(buffer, static_cast<std::size_t>(n));
     return got;
   });
+  started.get_future().wait();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"to-png", picture, "-"},
            {"to-ans", picture, "-"},
@@ -414,14 +446,17 @@ TEST_F(ConvertCommandTest, ShowColoursATerminalUnlessToldNot) {
       int master = -1;
       int slave = -1;
       ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-      std::future<std::string> shown = std::async(std::launch::async, [master] {
+      std::promise<void> started;  // as above: the reader starts before the fork
+      std::future<std::string> shown = std::async(std::launch::async, [master, &started] {
         std::string bytes;
         char buffer[4096];
         ssize_t n = 0;
+        started.set_value();
         while ((n = ::read(master, buffer, sizeof buffer)) > 0)
           bytes.append(buffer, static_cast<std::size_t>(n));
         return bytes;  // read() fails with EIO once no one holds the terminal
       });
+      started.get_future().wait();
       status = RunInChild(args, -1, slave, environment).status;
       ::close(slave);
       out = shown.get();
@@ -450,8 +485,11 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
   };
   const std::string longLine = sparse("line.gsp", (16 << 20) + 1, "");
   const std::string longSecond = sparse("second.gsp", 20 << 20, "AB\r\n");
-  const std::string hugeArt = sparse("huge.ans", (64 << 20) + 10, "");
+  // An over-long sequence that draws nothing, so only the input's bound ends it.
+  const std::string hugeArt = Path("huge.ans");
+  Put(hugeArt, "\x1b[" + std::string((64 << 20) + 10, ' '));
   const std::string bigBin = sparse("big.bin", 9 << 20, "");
+  const std::string hugeBin = sparse("huge.bin", (64 << 20) + 2, "");
   std::string bigArt(9 << 20, 'x');
   const std::string wholeReadRefused = ": more than 8 MiB, more than this format is read from\n";
 
@@ -476,8 +514,12 @@ TEST_F(ConvertCommandTest, InputsAreReadWithinBounds) {
            {{"from-ans", hugeArt, Path("o.gsp")},
             "",
             hugeArt + ": more than 64 MiB; no input is read past that\n"},
-           {{"from-bin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
-           {{"from-xbin", bigBin, Path("o.gsp")}, "", bigBin + wholeReadRefused},
+           {{"from-bin", hugeBin, Path("o.gsp")},
+            "",
+            hugeBin + ": more than 64 MiB, more than this format is read from\n"},
+           {{"from-xbin", hugeBin, Path("o.gsp")},
+            "",
+            hugeBin + ": more than 64 MiB, more than this format is read from\n"},
            {{"info", bigBin}, "", bigBin + wholeReadRefused},
            {{"from-bin", "-", Path("o.gsp")},
             bigArt,
@@ -581,7 +623,7 @@ TEST_F(ConvertCommandTest, AnOutputMayNameTheInput) {
   const std::string picture = SavePicture("p.gsp", cells);
   const std::string bytes = Slurp(picture);
   ASSERT_EQ(Convert({"to-ans", picture, picture}).status, kStatusDone);
-  EXPECT_EQ(ReadAnsiArt(Slurp(picture)).cells, cells);
+  EXPECT_EQ(PictureWindow(ReadAnsiArt(Slurp(picture)).art, 0, nullptr), cells);
   ASSERT_EQ(Convert({"from-ans", picture, picture}).status, kStatusDone);
   EXPECT_TRUE(Slurp(picture) == bytes);
   EXPECT_EQ(Entries(), (std::set<std::string>{"p.gsp"}));
@@ -593,13 +635,14 @@ TEST_F(ConvertCommandTest, ShowAndToPng) {
 
   const Result shown = Convert({"show", "--color=always", picture});
   EXPECT_EQ(shown.status, kStatusDone);
-  EXPECT_EQ(shown.out, TerminalText(cells, TextColours::kSgr));
+  EXPECT_EQ(shown.out, TerminalText(ArtFromPicture(cells), TextColours::kSgr));
   for (const std::vector<std::string>& plain : std::vector<std::vector<std::string>>{
            {"show", "--no-color", picture},
            {"show", "--color", "never", picture},
            {"show", picture},  // the tests' standard output is no terminal
        }) {
-    EXPECT_EQ(Convert(plain).out, TerminalText(cells, TextColours::kNone)) << plain[1];
+    EXPECT_EQ(Convert(plain).out, TerminalText(ArtFromPicture(cells), TextColours::kNone))
+        << plain[1];
   }
 
   const Result png = Convert({"to-png", "--9px", "--scale", "2", picture, Path("p.png")});
@@ -644,7 +687,8 @@ TEST_F(ConvertCommandTest, WarningsNameWhatWasLost) {
   const Result fromAns = Convert({"from-ans", Path("tall.ans"), Path("tall.gsp")});
   EXPECT_EQ(fromAns.status, kStatusDone);
   EXPECT_EQ(fromAns.err, "glyphsmith-convert: warning: " + Path("tall.ans") +
-                             ": the art is taller than 24 rows: row 26 cut\n");
+                             ": a picture holds 80 x 24 cells: rows 1-24 and columns 1-80 of the "
+                             "80 x 26 art are kept, 2 rows and 0 columns cut\n");
   EXPECT_EQ(Slurp(Path("tall.gsp")).size(), 5766u);
 }
 

@@ -6,14 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "art/ansi_reader.h"
+#include "art/bin_format.h"
+#include "art/picture_cells.h"
+#include "art/picture_fixture.h"
+#include "art/sauce_fixture.h"
+#include "art/sauce_record.h"
+#include "art/xbin_format.h"
+#include "convert/convert_child.h"
 #include "convert/convert_command.h"
-#include "convert/picture_cells.h"
-#include "convert/picture_fixture.h"
-#include "convert/sauce_fixture.h"
+#include "convert/png_pixels.h"
 #include "convert/scratch_folder.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 using namespace std::string_literals;
@@ -63,13 +71,9 @@ TEST_F(ConvertFormatsTest, WarningsAndFailuresNameTheFile) {
                            SauceTail({.dataType = 5, .fileType = 40, .flags = 1}));
   const Result fromBin = Convert({"from-bin", bin, Path("small")});
   EXPECT_EQ(fromBin.status, kStatusDone);
-  EXPECT_EQ(fromBin.err,
-            "glyphsmith-convert: warning: " + bin +
-                ": the art has 2 rows: rows 3-24 left blank\n"
-                "glyphsmith-convert: warning: " +
-                bin +
-                ": 1 cell on a bright background shown on its dark form (a picture has "
-                "backgrounds 0-7)\n");
+  EXPECT_EQ(fromBin.err, "glyphsmith-convert: warning: " + bin +
+                             ": 1 cell on a bright background shown on its dark form (a picture "
+                             "has backgrounds 0-7)\n");
   EXPECT_EQ(Slurp(Path("small")).substr(0, 2), "A\x01");
 
   // A run that crosses the row end: refused, and nothing is written.
@@ -117,6 +121,94 @@ TEST_F(ConvertFormatsTest, ToHtmlAndInfo) {
               std::string::npos);
   }
   EXPECT_EQ(Entries(), (std::set<std::string>{"p", "p.html"}));
+}
+
+// What show prints to a pager reads back as the picture it showed: colours,
+// blink, and the glyphs of the control codes, which show in their graphic
+// forms.
+TEST_F(ConvertFormatsTest, ShowReadsBackAsThePicture) {
+  PictureCells cells = BlankPicture();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const auto glyph = static_cast<std::uint8_t>(1 + i * 7 % 255);  // all but 0, a blank
+    const auto attr = static_cast<std::uint8_t>(i * 13 % 256);
+    cells[i] = {glyph, attr};
+    // A blank on colour 0 at a row's end is not printed: it reads back as the
+    // plain blank, which is what it must be.
+    if (glyph == ' ' && (attr & 0x70) == 0) cells[i] = kBlankCell;
+  }
+  for (int col = 70; col <= 80; ++col)
+    cells[CellOffset(5, col)] = kBlankCell;
+  const std::string picture = Put("p.gsm", PictureFileBytes(LayersFromCells(cells)));
+  const Result shown = Convert({"show", "--color=always", picture});
+  ASSERT_EQ(shown.status, kStatusDone) << shown.err;
+  const std::string text = Put("shown.txt", shown.out);
+  const Result back = Convert({"from-ans", text, Path("back.gsm")});
+  EXPECT_EQ(back.status, kStatusDone) << back.err;
+  EXPECT_EQ(back.err, "");
+  EXPECT_EQ(Differences(CellsFromLayers(
+                            LayersFromCells(PictureWindow(ReadAnsiArt(shown.out).art, 0, nullptr))),
+                        cells),
+            "");
+  EXPECT_TRUE(Slurp(Path("back.gsm")) == Slurp(picture));
+}
+
+// IN OUT converts any format to any by OUT's name and IN's content, at any
+// size, and --from, --to and --rows say what a name cannot.
+TEST_F(ConvertFormatsTest, AnyFormatToAny) {
+  // 132 x 300 ANSI art with a SAUCE record giving its width.
+  std::string drawn = "\x1b[1;1H\x1b[1;33;44mTop\x1b[300;132H\x1b[0;31mZ";
+  drawn += "\x1b[30;1H\x1b[32mrow 30";
+  SauceRecord sauce;
+  sauce.tInfo1 = 132;
+  sauce.title = "Tall";
+  const std::string ans = Put("tall.ans", drawn + "\x1a" + SauceBytes(sauce));
+
+  const Result toXBin = Convert({ans, Path("tall.xb")});
+  EXPECT_EQ(toXBin.status, kStatusDone) << toXBin.err;
+  EXPECT_EQ(toXBin.err, "");
+  const ReadArt xbin = ReadXBin(Slurp(Path("tall.xb")));
+  EXPECT_EQ(xbin.art.width, 132u);
+  EXPECT_EQ(xbin.art.height, 300u);
+  EXPECT_EQ(xbin.art.At(299, 131), (console::Cell{'Z', 0x04}));
+  EXPECT_EQ(xbin.art.credits.title, "Tall");
+
+  // An .xb to PNG in one command, drawn whole.
+  const Result toPng = Convert({Path("tall.xb"), Path("tall.png")});
+  EXPECT_EQ(toPng.status, kStatusDone) << toPng.err;
+  EXPECT_EQ(PngHeaderSize(Slurp(Path("tall.png"))), (PngSize{1056, 4800}));
+
+  // A picture takes 24 rows from the first chosen, and says what it cut.
+  const Result window = Convert({"--rows", "30-53", Path("tall.xb"), Path("w.gsm")});
+  EXPECT_EQ(window.status, kStatusDone);
+  EXPECT_EQ(window.err, "glyphsmith-convert: warning: " + Path("tall.xb") +
+                            ": a picture holds 80 x 24 cells: rows 30-53 and columns 1-80 of the "
+                            "132 x 300 art are kept, 276 rows and 52 columns cut\n");
+  PictureCells expected = BlankPicture();
+  for (std::size_t i = 0; i < 6; ++i)
+    expected[i] = {static_cast<std::uint8_t>("row 30"[i]), 0x02};
+  EXPECT_TRUE(Slurp(Path("w.gsm")) == PictureFileBytes(LayersFromCells(expected)));
+
+  // Through standard output and input, the formats said by name.
+  const ChildRun piped = RunInChildFed({"--from", "xbin", "--to", "bin", "-", "-"},
+                                       Slurp(Path("tall.xb")), kPipeToParent);
+  EXPECT_EQ(piped.status, kStatusDone) << piped.err;
+  const ReadArt bin = ReadBin(piped.out);
+  EXPECT_EQ(bin.art.width, 132u);
+  EXPECT_EQ(bin.art.cells, xbin.art.cells);
+
+  // The old commands take any format too.
+  const Result shown = Convert({"show", "--rows", "30-30", Path("tall.xb")});
+  EXPECT_EQ(shown.out, "row 30\n");
+
+  // An image past the bound is refused, naming the way out.
+  Put(Path("long.ans"), "\x1b[30000;1HX");
+  const Result tooLarge = Convert({"to-png", Path("long.ans"), Path("long.png")});
+  EXPECT_EQ(tooLarge.status, kStatusFailed);
+  EXPECT_NE(tooLarge.err.find("more than the 64 million drawn; choose fewer rows with --rows"),
+            std::string::npos)
+      << tooLarge.err;
+  EXPECT_EQ(Convert({"--rows", "1-100", Path("long.ans"), Path("long.png")}).status, kStatusDone);
+  EXPECT_EQ(PngHeaderSize(Slurp(Path("long.png"))), (PngSize{640, 1600}));
 }
 
 }  // namespace

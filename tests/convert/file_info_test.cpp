@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "convert/bin_format.h"
-#include "convert/picture_cells.h"
-#include "convert/sauce_fixture.h"
-#include "convert/xbin_format.h"
+#include "art/bin_format.h"
+#include "art/picture_cells.h"
+#include "art/sauce_fixture.h"
+#include "art/xbin_format.h"
 #include "files/picture_file.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 using namespace std::string_literals;
@@ -24,8 +26,8 @@ std::string Picture() {
 // the way the editor stores them; a colour may be out of its range.
 std::string PictureColoured(int foreground, int background) {
   std::string file = Picture();
-  file[1920 + 2] = static_cast<char>(kColourCodeBase + foreground);
-  file[2 * (1920 + 2)] = static_cast<char>(kColourCodeBase + background);
+  file[1920 + 2] = static_cast<char>(kPictureColourBase + foreground);
+  file[2 * (1920 + 2)] = static_cast<char>(kPictureColourBase + background);
   return file;
 }
 
@@ -52,6 +54,11 @@ TEST(FileInfoTest, KindAndSize) {
             KnownBy::kSauceDataType, std::nullopt, std::nullopt},
            {"picture.ans", Picture(), FileKind::kPicture, KnownBy::kShape, 80, 24},
            {"old.ANS", "\x1b[2;3Hx", FileKind::kAnsiArt, KnownBy::kExtension, 80, 2},
+           {"readme.nfo", "a\r\nb", FileKind::kAnsiArt, KnownBy::kExtension, 80, 2},
+           {"FILE_ID.DIZ", "x", FileKind::kAnsiArt, KnownBy::kExtension, 80, 1},
+           {"art.ansi", "x", FileKind::kAnsiArt, KnownBy::kExtension, 80, 1},
+           {"art.asc", "x", FileKind::kAnsiArt, KnownBy::kExtension, 80, 1},
+           {"art.gsm", "short", FileKind::kPicture, KnownBy::kExtension, 80, 24},
            {"dir.x/art.bin", std::string(800, 'b'), FileKind::kBin, KnownBy::kExtension, 80, 5},
            // The editor saves foregrounds 0-31 and backgrounds 0-7, and nothing else.
            {"top.txt", PictureColoured(31, 7), FileKind::kPicture, KnownBy::kShape, 80, 24},
@@ -72,12 +79,20 @@ TEST(FileInfoTest, KindAndSize) {
     EXPECT_EQ(info.height, c.height) << c.name;
     EXPECT_EQ(info.bytes, c.file.size()) << c.name;
   }
+  // What the art draws and what its record says are told apart.
+  const FileInfo tall = DescribeFile(
+      "tall.ans",
+      "\x1b[30;1Hx" + SauceTail({.dataType = 1, .fileType = 1, .tInfo1 = 80, .tInfo2 = 25}));
+  EXPECT_EQ(FileInfoText(tall).substr(0, 144),
+            "Kind:            ANSI art (by its SAUCE record's DataType)\n"
+            "Size:            80 x 30 cells (as drawn)\n"
+            "SAUCE size:      80 x 25 cells (as stated)\n");
 }
 
 // Every field, the comment lines, and the file's text through the code page
 // table: an ESC in the title shows as its glyph, never as a control.
 TEST(FileInfoTest, TextShowsEveryField) {
-  const std::string file = WriteXBin(BlankPicture(), {}).substr(0, 3851) +
+  const std::string file = WriteXBin(ArtFromPicture(BlankPicture())).bytes.substr(0, 3851) +
                            SauceTail({.title = "Caf\x82 \x1b[2J",
                                       .author = "me",
                                       .group = "club",
@@ -90,7 +105,8 @@ TEST(FileInfoTest, TextShowsEveryField) {
                                       .comments = {"first line", "second"}});
   EXPECT_EQ(FileInfoText(DescribeFile("x", file)),
             "Kind:            XBin (by its XBin header)\n"
-            "Size:            80 x 24 cells\n"
+            "Size:            80 x 24 cells (as drawn)\n"
+            "SAUCE size:      80 x 24 cells (as stated)\n"
             "Bytes:           4113\n"
             "SAUCE Title:     Caf\u00e9 \u2190[2J\n"
             "SAUCE Author:    me\n"
@@ -114,7 +130,8 @@ TEST(FileInfoTest, TextShowsEveryField) {
       "x.bin", std::string(3840, ' ') + SauceTail({.dataType = 5, .fileType = 40, .flags = 1})));
   EXPECT_TRUE(
       text.starts_with("Kind:            .bin (by its SAUCE record's DataType)\n"
-                       "Size:            80 x 24 cells\n"
+                       "Size:            80 x 24 cells (as drawn)\n"
+                       "SAUCE size:      80 columns (as stated)\n"
                        "Bytes:           3969\n"))
       << text;
   EXPECT_NE(text.find("\nSAUCE TFlags:    0x01 (iCE colours)\n"), std::string::npos) << text;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "art/picture_fixture.h"
 #include "convert/convert_failure.h"
-#include "convert/picture_fixture.h"
 #include "convert/png_pixels.h"
 
 namespace glyphsmith::convert {
+
+using namespace art;
 namespace {
 
 constexpr std::uint32_t kBlue = 0x0000AA;
@@ -40,11 +42,11 @@ TEST(PngRendererTest, ImageSizes) {
            {{2, false}, {1280, 768}},
            {{8, true}, {5760, 3072}},
        }) {
-    EXPECT_EQ(PngHeaderSize(RenderPng(cells, c.options)), c.size)
+    EXPECT_EQ(PngHeaderSize(RenderPng(ArtFromPicture(cells), c.options)), c.size)
         << "scale " << c.options.scale << (c.options.nineDotCells ? ", 9px" : "");
   }
-  EXPECT_THROW(RenderPng(cells, {0, false}), ConvertFailure);
-  EXPECT_THROW(RenderPng(cells, {9, false}), ConvertFailure);
+  EXPECT_THROW(RenderPng(ArtFromPicture(cells), {0, false}), ConvertFailure);
+  EXPECT_THROW(RenderPng(ArtFromPicture(cells), {9, false}), ConvertFailure);
 }
 
 TEST(PngRendererTest, CellsColoursAndControlGlyphs) {
@@ -56,7 +58,7 @@ TEST(PngRendererTest, CellsColoursAndControlGlyphs) {
       {1, 5, 0x0D, 0x07},
       {1, 6, 0x00, 0x07},  // code 0 is blank
   });
-  const DecodedPng png = DecodePng(RenderPng(cells, {}));
+  const DecodedPng png = DecodePng(RenderPng(ArtFromPicture(cells), {}));
   ASSERT_EQ(png.width, 640u);
   EXPECT_EQ(PixelsIn(png, 1, 1, kYellow, 8), 8 * 16);
   EXPECT_EQ(PixelsIn(png, 1, 2, kBlue, 8), 8 * 16);
@@ -72,7 +74,7 @@ TEST(PngRendererTest, CellsColoursAndControlGlyphs) {
 TEST(PngRendererTest, NineDotCellsAndScale) {
   const PictureCells cells =
       PictureWith({{1, 1, 0xC4, 0x07}, {1, 2, 'H', 0x07}, {2, 3, 'g', 0x4A}});
-  const DecodedPng nine = DecodePng(RenderPng(cells, {1, true}));
+  const DecodedPng nine = DecodePng(RenderPng(ArtFromPicture(cells), {1, true}));
   ASSERT_EQ(nine.width, 720u);
   int lineRows = 0;
   for (std::uint32_t y = 0; y < 16; ++y) {
@@ -82,8 +84,8 @@ TEST(PngRendererTest, NineDotCellsAndScale) {
   }
   EXPECT_GT(lineRows, 0);
 
-  const DecodedPng base = DecodePng(RenderPng(cells, {}));
-  const DecodedPng scaled = DecodePng(RenderPng(cells, {3, false}));
+  const DecodedPng base = DecodePng(RenderPng(ArtFromPicture(cells), {}));
+  const DecodedPng scaled = DecodePng(RenderPng(ArtFromPicture(cells), {3, false}));
   ASSERT_EQ(scaled.width, 3 * base.width);
   ASSERT_EQ(scaled.height, 3 * base.height);
   std::uint32_t mismatches = 0;

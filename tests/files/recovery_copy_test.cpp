@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "art/picture_lines.h"
 #include "editor/canvas.h"
 #include "files/picture_file.h"
 #include "support/file_contents.h"
@@ -136,8 +137,8 @@ class RecoveryCopyWriteTest : public ::testing::Test {
   }
 
   std::string PictureFile() const {
-    return PictureFileLine(canvas_.glyphs) + PictureFileLine(canvas_.foreCodes) +
-           PictureFileLine(canvas_.backCodes);
+    return art::PictureFileLine(canvas_.glyphs) + art::PictureFileLine(canvas_.foreCodes) +
+           art::PictureFileLine(canvas_.backCodes);
   }
 
   fs::path dir_;

@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "art/picture_lines.h"
 #include "errors/failure.h"
-#include "files/picture_reader.h"
 #include "support/file_contents.h"
 #include "support/stalled_file_system.h"
 
@@ -309,17 +309,17 @@ TEST_F(UnixHostFileTest, FullMediumFailsTheWriteAndClosesTheFile) {
 }
 
 TEST_F(UnixHostFileTest, SavedPictureReadsBackExactly) {
-  std::string glyphs(kPictureLayerLength, 'g');
+  std::string glyphs(art::kPictureLayerLength, 'g');
   glyphs[0] = '\0';
   glyphs[10] = '\r';
   glyphs[11] = '\n';
   glyphs[20] = '\x1a';
-  const std::string fore(kPictureLayerLength, 'k');
-  const std::string back(kPictureLayerLength, 'd');
+  const std::string fore(art::kPictureLayerLength, 'k');
+  const std::string back(art::kPictureLayerLength, 'd');
   const std::vector<std::string> layers = {glyphs, fore, back};
   for (const WriteMode mode : {WriteMode::kInPlace, WriteMode::kReplaceSafely}) {
     Put(dir_ / "pic", "an older, longer picture file that is to be replaced whole");
-    file_.OpenForWriting(Name("pic"), mode, kPictureFileLength);
+    file_.OpenForWriting(Name("pic"), mode, art::kPictureFileLength);
     for (const std::string& layer : layers)
       file_.Write(layer + "\r\n");
     file_.Close();

@@ -5,43 +5,34 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "convert/ansi_reader.h"
-#include "convert/ansi_writer.h"
-#include "convert/picture_cells.h"
-#include "convert/sauce_record.h"
-#include "editor/canvas.h"
+#include "art/ansi_reader.h"
+#include "art/ansi_writer.h"
+#include "art/format_error.h"
+#include "art/sauce_record.h"
 
-using glyphsmith::Canvas;
-using glyphsmith::kCanvasCells;
-using glyphsmith::kColourCodeBase;
-using glyphsmith::convert::AnsiArt;
-using glyphsmith::convert::AnsiArtReader;
-using glyphsmith::convert::FindSauce;
-using glyphsmith::convert::FoundSauce;
-using glyphsmith::convert::IsAnsiControl;
-using glyphsmith::convert::LayersFromCells;
-using glyphsmith::convert::ReadAnsiArt;
-using glyphsmith::convert::SauceRecord;
-using glyphsmith::convert::WriteAnsiArt;
+using glyphsmith::art::AnsiArtReader;
+using glyphsmith::art::AnsiEncoding;
+using glyphsmith::art::AnsiOptions;
+using glyphsmith::art::AnsiWrap;
+using glyphsmith::art::Art;
+using glyphsmith::art::FindSauce;
+using glyphsmith::art::FormatError;
+using glyphsmith::art::FoundSauce;
+using glyphsmith::art::IsAnsiControl;
+using glyphsmith::art::kMaxArtCells;
+using glyphsmith::art::ReadAnsiArt;
+using glyphsmith::art::ReadArt;
+using glyphsmith::art::WriteAnsiArt;
 
 namespace {
 
-bool CodesWithin(const std::string& layer, int highest) {
-  for (char c : layer) {
-    const int colour = static_cast<unsigned char>(c) - kColourCodeBase;
-    if (colour < 0 || colour > highest) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 // The art fed in pieces cut at sizes taken from the bytes themselves.
-AnsiArt ReadInPieces(std::string_view file) {
+ReadArt ReadInPieces(std::string_view file, const AnsiOptions& options) {
   const std::optional<FoundSauce> sauce = FindSauce(file);
-  AnsiArtReader reader(sauce ? std::optional<SauceRecord>(sauce->record) : std::nullopt);
+  AnsiArtReader reader(sauce, options);
   std::string_view art = sauce ? file.substr(0, sauce->artLength) : file;
   std::size_t cut = 0;
   while (!art.empty()) {
@@ -52,36 +43,52 @@ AnsiArt ReadInPieces(std::string_view file) {
   return reader.Finish();
 }
 
-// Whatever the bytes, the art is a picture the editor can load, the same
-// whatever pieces it streams in, and written out and read again it comes
-// back but for the glyphs a file cannot hold.
+}  // namespace
+
+// The first byte chooses the rules (told or found) and a width; the rest is
+// the file. Whatever the bytes, the reader either refuses art past its bound
+// or gives art of the size it says, the same whatever pieces it streams in,
+// whose rows a window of them gives alone; written out and read again it
+// comes back but for the glyphs a file cannot hold.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view file(reinterpret_cast<const char*>(data), size);
-  const AnsiArt art = ReadAnsiArt(file);
+  if (size == 0) return 0;
+  AnsiOptions options;
+  options.wrap = static_cast<AnsiWrap>(data[0] % 3);
+  options.encoding = static_cast<AnsiEncoding>(data[0] / 3 % 3);
+  if (data[0] >= 128) options.width = 1 + data[0] % 64;
+  const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+  ReadArt whole;
+  try {
+    whole = ReadAnsiArt(file, options);
+  } catch (const FormatError&) {
+    return 0;
+  }
+  const Art& art = whole.art;
+  if (art.cells.size() != art.width * art.height || art.cells.size() > kMaxArtCells) std::abort();
+  if (options.width && art.width != *options.width) std::abort();
+  const ReadArt streamed = ReadInPieces(file, options);
+  if (streamed.art != art || streamed.warnings != whole.warnings) std::abort();
 
-  const Canvas canvas = LayersFromCells(art.cells);
-  const auto cells = static_cast<std::size_t>(kCanvasCells);
-  if (canvas.glyphs.size() != cells || canvas.foreCodes.size() != cells ||
-      canvas.backCodes.size() != cells) {
-    std::abort();
-  }
-  if (!CodesWithin(canvas.foreCodes, 31) || !CodesWithin(canvas.backCodes, 7)) std::abort();
-  const AnsiArt streamed = ReadInPieces(file);
-  if (streamed.cells != art.cells || streamed.firstCutRow != art.firstCutRow ||
-      streamed.lastCutRow != art.lastCutRow || streamed.cutColumns != art.cutColumns ||
-      streamed.darkenedBackgrounds != art.darkenedBackgrounds) {
-    std::abort();
-  }
-  if (art.lastCutRow < art.firstCutRow || (art.firstCutRow != 0 && art.firstCutRow <= 24)) {
-    std::abort();
+  // A window of rows is those rows of the whole, the ones the art reaches.
+  AnsiOptions windowed = options;
+  windowed.firstRow = size % 5;
+  windowed.rows = 1 + size % 7;
+  const Art window = ReadAnsiArt(file, windowed).art;
+  const std::size_t reached =
+      art.height > windowed.firstRow ? std::min(windowed.rows, art.height - windowed.firstRow) : 0;
+  if (window.height != reached || window.wholeHeight != art.height) std::abort();
+  for (std::size_t i = 0; i < window.cells.size(); ++i) {
+    if (window.cells[i] != art.cells[windowed.firstRow * art.width + i]) std::abort();
   }
 
-  const AnsiArt again = ReadAnsiArt(WriteAnsiArt(art.cells, {}).bytes);
+  if (art.height == 0 || art.height > 65535) return 0;  // a SAUCE record holds no more
+  const ReadArt again = ReadAnsiArt(WriteAnsiArt(art).bytes, {.width = {}, .wrap = options.wrap});
+  if (again.art.width != art.width || again.art.height != art.height) std::abort();
   for (std::size_t i = 0; i < art.cells.size(); ++i) {
     const auto expected = IsAnsiControl(art.cells[i].ch)
                               ? glyphsmith::console::Cell{' ', art.cells[i].attr}
                               : art.cells[i];
-    if (again.cells[i] != expected) std::abort();
+    if (again.art.cells[i] != expected) std::abort();
   }
   return 0;
 }

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "files/picture_reader.h"
+#include "art/picture_lines.h"
 
-using glyphsmith::IsSavedPictureShape;
-using glyphsmith::kPictureFileLength;
-using glyphsmith::kPictureLayerCount;
-using glyphsmith::LineStatus;
-using glyphsmith::PictureReader;
-using glyphsmith::SavedPictureLayer;
+using glyphsmith::art::IsSavedPictureShape;
+using glyphsmith::art::kPictureFileLength;
+using glyphsmith::art::kPictureLayerCount;
+using glyphsmith::art::LineStatus;
+using glyphsmith::art::PictureLineReader;
+using glyphsmith::art::SavedPictureLayer;
 
 namespace {
 
@@ -48,19 +48,23 @@ std::vector<std::string> ExpectedLines(std::string_view file) {
 }  // namespace
 
 // The first byte sets the size of the pieces the rest is fed in, so that line
-// ends and the look-ahead after a carriage return fall across pieces, and
-// whether more zeros than a saved picture has bytes come first, so that the
-// reader holds runs of zeros as one zero; a byte 0 then stands for a run.
+// ends and the look-ahead after a carriage return fall across pieces; how
+// much of a line is kept (all of it, as the editor reads, or a few bytes, as
+// the converter does); and whether more zeros than a saved picture has bytes
+// come first, so that the reader holds runs of zeros as one zero, with a byte
+// 0 that starts a piece then standing for a run of 2^40.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t piece = std::size_t{data[0] % 128u} + 1;
-  const bool longRuns = data[0] >= 128;
+  const std::size_t piece = std::size_t{data[0]} % 16 + 1;
+  const bool longRuns = (data[0] & 16) != 0;
+  const std::size_t keep = data[0] < 128 ? std::string::npos : (data[0] >> 5) - 4;
   std::string owned(longRuns ? kPictureFileLength + 1 : 0, '\0');
   owned.append(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string_view file(owned);
   const bool saved = IsSavedPictureShape(file);
 
-  PictureReader reader;
+  PictureLineReader reader(keep);
+  std::vector<std::size_t> lengths;
   std::vector<std::string> lines;
   std::size_t fed = 0;
   std::size_t taken = 0;
@@ -75,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!saved && line.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos) {
         std::abort();
       }
+      if (line.size() > keep) std::abort();
       lines.push_back(line);
+      lengths.push_back(reader.lineLength());
       continue;
     }
     if (line != "\x01untouched") std::abort();
@@ -97,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string line;
   if (reader.Next(line) != LineStatus::kEnd) std::abort();
-  if (lines != ExpectedLines(file)) std::abort();
+  const std::vector<std::string> expected = ExpectedLines(file);
+  if (lines.size() != expected.size()) std::abort();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != expected[i].substr(0, keep) || lengths[i] != expected[i].size()) std::abort();
+  }
   return 0;
 }

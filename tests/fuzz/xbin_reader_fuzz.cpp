@@ -6,37 +6,39 @@
 #include <string>
 #include <string_view>
 
-#include "convert/format_error.h"
-#include "convert/xbin_format.h"
+#include "art/format_error.h"
+#include "art/xbin_format.h"
 
-using glyphsmith::convert::FormatError;
-using glyphsmith::convert::kXBin512Characters;
-using glyphsmith::convert::kXBinNonBlink;
-using glyphsmith::convert::ReadXBin;
-using glyphsmith::convert::WriteXBin;
-using glyphsmith::convert::XBinArt;
-using glyphsmith::convert::XBinWarnings;
+using glyphsmith::art::FormatError;
+using glyphsmith::art::kXBin512Characters;
+using glyphsmith::art::ReadArt;
+using glyphsmith::art::ReadXBin;
+using glyphsmith::art::WriteXBin;
 
 namespace {
 
 // Whatever the bytes, the reader either refuses them with a FormatError or
-// gives a picture whose attributes fit its mode; the picture written as XBin
-// reads back cell for cell, with nothing to warn about.
+// gives art of the size its header says, without the second set's bit; the
+// art written as XBin reads back as it was, palette and font too, with
+// nothing to warn about.
 void Check(std::string_view file) {
-  XBinArt xbin;
+  ReadArt xbin;
   try {
     xbin = ReadXBin(file);
   } catch (const FormatError&) {
     return;
   }
+  if (xbin.art.cells.size() != xbin.art.width * xbin.art.height) std::abort();
+  const bool secondSet = (static_cast<unsigned char>(file[10]) & kXBin512Characters) != 0;
   for (const auto& cell : xbin.art.cells) {
-    if (xbin.header.Has(kXBinNonBlink) && (cell.attr & 0x80) != 0) std::abort();
-    if (xbin.header.Has(kXBin512Characters) && (cell.attr & 0x08) != 0) std::abort();
+    if (secondSet && (cell.attr & 0x08) != 0) std::abort();
   }
-  XBinWarnings(xbin);
-
-  const XBinArt again = ReadXBin(WriteXBin(xbin.art.cells, {}));
-  if (again.art.cells != xbin.art.cells || !XBinWarnings(again).empty()) std::abort();
+  const ReadArt again = ReadXBin(WriteXBin(xbin.art).bytes);
+  if (again.art.cells != xbin.art.cells || again.art.palette != xbin.art.palette ||
+      again.art.font != xbin.art.font || again.art.iceColours != xbin.art.iceColours ||
+      !again.warnings.empty()) {
+    std::abort();
+  }
 }
 
 }  // namespace

@@ -169,12 +169,12 @@ std::string FakeHostFile::ReadLine() {
   std::string line;
   for (;;) {
     switch (lines_.Next(line)) {
-      case LineStatus::kLine:
+      case art::LineStatus::kLine:
         calls_.back().bytes = line;
         return line;
-      case LineStatus::kEnd:
+      case art::LineStatus::kEnd:
         Throw(FailureCode::kInputPastEndOfFile);
-      case LineStatus::kNeedMore:
+      case art::LineStatus::kNeedMore:
         lines_.Finish();  // every byte was given at the open
         break;
     }
@@ -222,7 +222,7 @@ void FakeHostFile::Abandon() noexcept {
   replacement_.clear();
   written_ = 0;
   name_.clear();
-  lines_ = PictureReader{};
+  lines_ = art::PictureLineReader{};
 }
 
 }  // namespace glyphsmith::testing

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "art/picture_lines.h"
 #include "errors/failure_codes.h"
 #include "files/host_file.h"
-#include "files/picture_reader.h"
 
 namespace glyphsmith::testing {
 
@@ -98,7 +98,7 @@ class FakeHostFile final : public HostFile {
   std::string replacement_;
   // Writing in place: the bytes written so far.
   std::size_t written_ = 0;
-  PictureReader lines_;
+  art::PictureLineReader lines_;
 };
 
 }  // namespace glyphsmith::testing
