@@ -25,10 +25,14 @@ void AppendWord(std::string& out, std::size_t value) {
   out += static_cast<char>((value >> 8) & 0xFF);
 }
 
-// The pair that starts a run cannot stand for itself: a cell that holds it
-// goes as a run of one.
+// Glyph 1 starts a run whatever byte follows it (readers differ on whether
+// that byte must be 0), so a cell of glyph 1 goes as a run of one or more.
 bool StartsRun(console::Cell cell) {
-  return cell.ch == 1 && cell.attr == 0;
+  return cell.ch == 1;
+}
+
+bool RunAt(std::string_view bytes, std::size_t at) {
+  return bytes[at] == '\x01';
 }
 
 }  // namespace
@@ -53,7 +57,6 @@ WrittenArt WriteIceDraw(const Art& art, std::string_view pcFont) {
     while (at + run < art.cells.size() && run < kIceDrawLongestRun && art.cells[at + run] == cell)
       ++run;
     if (run >= kShortestRun || StartsRun(cell)) {
-      if (StartsRun(cell) && run < kShortestRun) run = 1;
       out += "\x01";
       out += '\0';
       AppendWord(out, run);
@@ -106,7 +109,7 @@ ReadArt ReadIceDraw(std::string_view file) {
   // is not allowed.
   std::size_t count = 0;
   for (std::size_t at = kIceDrawHeaderLength; at + 1 < cellsEnd;) {
-    if (ByteAt(bytes, at) == 1 && ByteAt(bytes, at + 1) == 0 && at + kRunLength <= cellsEnd) {
+    if (RunAt(bytes, at) && at + kRunLength <= cellsEnd) {
       count += WordAt(bytes, at + 2);
       at += kRunLength;
     } else {
@@ -124,7 +127,7 @@ ReadArt ReadIceDraw(std::string_view file) {
   for (; at + 1 < cellsEnd;) {
     std::size_t run = 1;
     std::size_t pair = at;
-    if (ByteAt(bytes, at) == 1 && ByteAt(bytes, at + 1) == 0 && at + kRunLength <= cellsEnd) {
+    if (RunAt(bytes, at) && at + kRunLength <= cellsEnd) {
       run = WordAt(bytes, at + 2);
       pair = at + 4;
       at += kRunLength;

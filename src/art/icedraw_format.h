@@ -12,8 +12,8 @@ namespace glyphsmith::art {
 // iCE Draw (.idf): byte 4 and "1.4", the window it was drawn in as x1, y1,
 // x2, y2 (16-bit little-endian, 0-based, both ends included), the cells,
 // then an 8 x 16 font of 256 glyphs and 16 six-bit RGB colours. The cells
-// are character and attribute pairs in which the pair 1, 0 starts a run: a
-// 16-bit count, then the one pair it repeats. Backgrounds are sixteen (iCE
+// are character and attribute pairs in which glyph 1 (and a byte, 0) starts
+// a run: a 16-bit count, then the one pair it repeats. Backgrounds are sixteen (iCE
 // colours).
 inline constexpr std::string_view kIceDrawMagic =
     "\x04"

@@ -56,13 +56,13 @@ TEST(IceDrawFormatTest, WhatIsWrittenReadsBack) {
   const std::string pcFont(4096, '\x33');
   for (const std::size_t width : {80u, 13u}) {
     Art art = EveryCellDifferent(width, 60);
-    // Runs of every length about the shortest written, one of the pair that
+    // Runs of every length about the shortest written, of glyph 1, which
     // starts a run, and one longer than a run holds.
     for (std::size_t i = 0; i < 300; ++i)
       art.cells[100 + i] = {'=', 0x2A};
     for (std::size_t i = 0; i < 3; ++i)
       art.cells[500 + i] = {1, 0};
-    art.cells[510] = {1, 0};
+    art.cells[510] = {1, 0x35};
     art.iceColours = true;
     art.palette = kPcPalette;
     (*art.palette)[15] = 0x41C3FF;  // levels 16, 48, 63 widened
