@@ -49,11 +49,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::string_view kOverview = R"(Usage: glyphsmith-convert [OPTION]... IN OUT
   or:  glyphsmith-convert COMMAND [OPTION]... FILE...
 
-Converts character art of any size between ANSI art, .bin, XBin and
-Glyphsmith pictures (the editor's 80 x 24 picture files), and draws it as a
-PNG image or a web page. IN OUT converts by OUT's extension (.ans .ansi .asc
-.nfo .diz, .bin, .xb, .gsm, .png, .html) and IN's content; --from and --to
-name a format where a name cannot (ans, bin, xbin, gsm, png, html).
+Converts character art of any size between ANSI art, .bin, XBin, Artworx,
+iCE Draw, TundraDraw, PCBoard, Avatar, plain text and Glyphsmith pictures
+(the editor's 80 x 24 picture files), and draws it as a PNG image or a web
+page. IN OUT converts by OUT's extension (.ans .ansi .asc .nfo .diz, .bin,
+.xb, .adf, .idf, .tnd, .pcb, .avt, .txt, .gsm, .png, .html) and IN's
+content; --from and --to name a format where a name cannot (ans, bin, xbin,
+adf, idf, tnd, pcb, avt, txt, gsm, png, html).
 
 Commands:
   show ART                  print the art as terminal text
@@ -102,16 +104,29 @@ constexpr std::string_view kConvertHelp =
     R"(Usage: glyphsmith-convert [OPTION]... IN OUT
 
 Converts IN to OUT, art of any size from any format to any: ANSI art (ans),
-.bin (bin), XBin (xbin), a Glyphsmith picture (gsm), and, only written, a
-PNG image (png) and a web page (html). OUT's format is its extension's
-(.ans .ansi .asc .nfo .diz, .bin, .xb, .gsm, .png, .html .htm); IN's is known
-by its content as 'info' tells it, then by its extension. A file that says
-neither, and '-', need --from or --to.
+.bin (bin), XBin (xbin), Artworx (adf), iCE Draw (idf), TundraDraw (tnd),
+PCBoard (pcb), Avatar (avt), plain text (txt), a Glyphsmith picture (gsm),
+and, only written, a PNG image (png) and a web page (html). OUT's format is
+its extension's (.ans .ansi .asc .nfo .diz, .bin, .xb, .adf, .idf, .tnd,
+.pcb, .avt, .txt, .gsm, .png, .html .htm); IN's is known by its content as
+'info' tells it, then by its extension. A file that says neither, and '-',
+need --from or --to.
+
+What a format cannot hold is said in a warning: a palette or font of the
+art's own (kept by XBin, Artworx and iCE Draw; the palette also by
+TundraDraw, PNG and the web page, the font by PNG), columns past 80
+(Artworx, TundraDraw), blink or bright backgrounds where the format has
+only one of them, glyphs the format takes as codes (written as blanks).
 
   --from FORMAT   read IN as FORMAT
   --to FORMAT     write OUT as FORMAT
   --rows F-L      only rows F to L of the art (1-based); a picture takes the
                   24 rows from F on (from 1 by default)
+  --utf8          ANSI for terminals: .ans read as UTF-8 that wraps as a
+                  terminal does; written as 'show --color=always' prints it,
+                  without a SAUCE record
+  --encoding ENC  for plain text written: utf-8 (LF line ends, the default)
+                  or cp437 (DOS text: CR LF and a SAUCE record)
   --title TEXT, --author TEXT, --group TEXT
                   the SAUCE credits written, in place of those the art has
   --scale N, --9px
@@ -121,15 +136,18 @@ neither, and '-', need --from or --to.
 
 // What every command that reads art says of it, after its help.
 constexpr std::string_view kArtNotes = R"(
-ART is any format 'info' knows (ANSI art, .bin, XBin, a picture), known by
-its content and then its extension; a file that says neither is read as a
-picture. --from FORMAT (ans, bin, xbin, gsm) names it instead.
+ART is any format 'info' knows (ANSI art, .bin, XBin, Artworx, iCE Draw,
+TundraDraw, PCBoard, Avatar, plain text, a picture), known by its content
+and then its extension; a file that says neither is read as a picture.
+--from FORMAT (ans, bin, xbin, adf, idf, tnd, pcb, avt, txt, gsm) names it
+instead.
 
 ANSI art is read as it was made: with a SAUCE record, CR LF line ends or
 code page 437 bytes, for DOS, where a glyph in the last column moves the
 cursor on at once; with LF line ends or as UTF-8, for a terminal, where the
 wrap waits for the next glyph. Its width is the SAUCE record's, else 80.
-  --width N         the width of ANSI art or .bin, in columns
+  --width N         the width of ANSI art, .bin, PCBoard or Avatar
+  --utf8            ANSI art as UTF-8 that wraps as a terminal does
   --wrap WHEN       dos or terminal, in place of what the art says
   --encoding ENC    cp437 or utf-8, in place of what the art says
   --rows F-L        only rows F to L of the art (1-based)
