@@ -34,11 +34,14 @@ bool IsPcBoardControl(std::uint8_t glyph) {
   return glyph == '\t' || glyph == '\n' || glyph == '\r' || glyph == 26;
 }
 
-// Whether an "@" at (row, col) would be read as the start of a code.
+// Whether an "@" at (row, col) would be read as the start of a code. A full
+// row runs on into the next with no line end, so the cells are looked at in
+// their order through the art, not only to the row's end.
 bool StartsCode(const Art& art, std::size_t row, std::size_t col) {
   std::string ahead;
-  for (std::size_t c = col; c < art.width && ahead.size() < kClear.size(); ++c)
-    ahead += static_cast<char>(art.At(row, c).ch);
+  for (std::size_t at = row * art.width + col;
+       at < art.cells.size() && ahead.size() < kClear.size(); ++at)
+    ahead += static_cast<char>(art.cells[at].ch);
   return ColourCode(ahead, 0).has_value() || ahead == kClear;
 }
 

@@ -110,5 +110,22 @@ TEST(PcBoardFormatTest, SaysWhatItCannotHold) {
             "");
 }
 
+// A full row has no line end, so an "@" in its last column and the glyphs
+// that start the next row would be read as one code.
+TEST(PcBoardFormatTest, AnAtThatACodeWouldSwallowAcrossRowsIsBlanked) {
+  Art art = BlankArt(8, 2);
+  for (std::size_t col = 0; col < 8; ++col)
+    art.At(0, col).ch = '-';
+  art.At(0, 7).ch = '@';
+  for (std::size_t col = 0; col < 3; ++col)
+    art.At(1, col).ch = static_cast<std::uint8_t>("X1F"[col]);
+  const WrittenArt written = WritePcBoard(art);
+  ASSERT_EQ(written.warnings.size(), 1u);
+  EXPECT_NE(written.warnings[0].find("at (1,8)"), std::string::npos) << written.warnings[0];
+  Art expected = art;
+  expected.At(0, 7).ch = ' ';
+  EXPECT_EQ(ArtDifferences(ReadPcBoard(written.bytes).art, expected), "");
+}
+
 }  // namespace
 }  // namespace glyphsmith::art
