@@ -3,8 +3,7 @@
 // /dev/zero as standard input, for every command that reads. Each run is the
 // real program in a child process, its peak taken from wait4's rusage. The
 // target is under 16 MiB whatever the input; a run above it makes the exit
-// status 1 (ANSI art read from a file has the art's bound, kArtTargetMiB).
-// Not a test: the times depend on the machine.
+// status 1. Not a test: the times depend on the machine.
 //
 // Build and run (a Release build without sanitizers, or the figures mean little):
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -35,10 +34,6 @@ using glyphsmith::bench::Measure;
 using glyphsmith::bench::Run;
 
 constexpr double kTargetMiB = 16.0;
-// ANSI art is read whole, so its bound is 16 MiB and 4 bytes a cell of the
-// art, which a file without line ends makes as large as is read: 16 million
-// cells.
-constexpr double kArtTargetMiB = kTargetMiB + 4.0 * 16'000'000 / (1 << 20);
 
 bool WriteLargeFile(const std::string& path, std::size_t mib) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -89,10 +84,7 @@ int main(int argc, char** argv) {
       {"show"},    {"to-ans"},   {"to-png"},   {"to-bin"},    {"to-xbin"},
       {"to-html"}, {"from-ans"}, {"from-bin"}, {"from-xbin"}, {"info"}};
 
-  std::printf(
-      "glyphsmith-convert peak resident memory (target: under %.0f MiB; ANSI art from a file "
-      "%.0f MiB)\n",
-      kTargetMiB, kArtTargetMiB);
+  std::printf("glyphsmith-convert peak resident memory (target: under %.0f MiB)\n", kTargetMiB);
   const Run idle = Measure(program, {"--version"}, "/dev/null");
   std::printf("  %-10s %-32s %9.1f MiB %7.2f s  exit %d\n", "--version", "(no input)", idle.peakMiB,
               idle.seconds, idle.status);
@@ -103,8 +95,7 @@ int main(int argc, char** argv) {
       args.push_back(input.operand);
       if (command[0] != "show" && command[0] != "info") args.push_back(out);
       const Run run = Measure(program, args, input.stdinFrom);
-      const bool art = command[0] == "from-ans" && input.operand != "-";
-      withinTarget = withinTarget && run.peakMiB < (art ? kArtTargetMiB : kTargetMiB);
+      withinTarget = withinTarget && run.peakMiB < kTargetMiB;
       std::printf("  %-10s %-32s %9.1f MiB %7.2f s  exit %d  %s\n", command[0].c_str(),
                   input.what.c_str(), run.peakMiB, run.seconds, run.status, run.message.c_str());
     }

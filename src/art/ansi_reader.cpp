@@ -196,6 +196,7 @@ class AnsiArtReader::Impl {
   Ink CurrentInk(std::uint8_t glyph) const;
   void Store(std::int64_t row, std::int64_t col, const Ink& ink);
   void GrowTo(std::size_t rows);
+  void SetFlag(std::vector<bool>& flags, std::size_t at, bool value);
   void ClearArt();
   std::int64_t LastColumn() const { return static_cast<std::int64_t>(width_) - 1; }
 
@@ -206,6 +207,10 @@ class AnsiArtReader::Impl {
   bool hasSauce_;
   AnsiWrap wrap_;
   AnsiEncoding encoding_;
+  std::size_t firstRow_;
+  std::size_t keptRows_;
+  // The rows the art draws on, kept or not.
+  std::size_t drawn_ = 0;
   // The bytes held until the rules are decided, and what they showed.
   std::string probeBytes_;
   Probe probe_;
@@ -238,7 +243,9 @@ AnsiArtReader::Impl::Impl(const std::optional<FoundSauce>& sauce, const AnsiOpti
       sauceNamesFont_(false),
       hasSauce_(sauce.has_value()),
       wrap_(options.wrap),
-      encoding_(options.encoding) {
+      encoding_(options.encoding),
+      firstRow_(options.firstRow),
+      keptRows_(options.rows) {
   if (sauce) {
     const SauceRecord& record = sauce->record;
     // Width and flags mean this only for character data of the text kinds
@@ -594,8 +601,6 @@ void AnsiArtReader::Impl::GrowTo(std::size_t rows) {
     art_.cells.reserve(std::min(kMaxArtCells, std::max(cells, art_.cells.capacity() / 4 * 5)));
   }
   art_.cells.resize(cells, kBlankCell);
-  matched_.resize(cells);
-  darkened_.resize(cells);
   art_.height = rows;
 }
 
@@ -605,11 +610,23 @@ void AnsiArtReader::Impl::Store(std::int64_t row, std::int64_t col, const Ink& i
     return;
   }
   const auto r = static_cast<std::size_t>(row);
-  if (r >= art_.height) GrowTo(r + 1);
-  const std::size_t at = r * width_ + static_cast<std::size_t>(col);
+  drawn_ = std::max(drawn_, r + 1);
+  if (r < firstRow_ || r - firstRow_ >= keptRows_) return;
+  const std::size_t kept = r - firstRow_;
+  if (kept >= art_.height) GrowTo(kept + 1);
+  const std::size_t at = kept * width_ + static_cast<std::size_t>(col);
   art_.cells[at] = ink.cell;
-  matched_[at] = ink.matched;
-  darkened_[at] = ink.darkened;
+  SetFlag(matched_, at, ink.matched);
+  SetFlag(darkened_, at, ink.darkened);
+}
+
+// Most art has no cell to flag, so the flags grow only once one is set.
+void AnsiArtReader::Impl::SetFlag(std::vector<bool>& flags, std::size_t at, bool value) {
+  if (at >= flags.size()) {
+    if (!value) return;
+    flags.resize(art_.cells.size());
+  }
+  flags[at] = value;
 }
 
 void AnsiArtReader::Impl::PutCharacter(char32_t codePoint) {
@@ -640,7 +657,7 @@ void AnsiArtReader::Impl::PutGlyph(std::uint8_t glyph) {
 void AnsiArtReader::Impl::EraseCells(std::int64_t row, std::int64_t from, std::int64_t to) {
   const Ink blank = CurrentInk(' ');
   const bool drawsNothing = blank.cell == kBlankCell;
-  if (row < 0 || (drawsNothing && static_cast<std::size_t>(row) >= art_.height)) return;
+  if (row < 0 || (drawsNothing && static_cast<std::size_t>(row) >= drawn_)) return;
   for (std::int64_t col = std::max<std::int64_t>(0, from); col <= std::min(LastColumn(), to);
        ++col) {
     Store(row, col, blank);
@@ -652,11 +669,12 @@ void AnsiArtReader::Impl::ClearArt() {
   matched_.clear();
   darkened_.clear();
   art_.height = 0;
+  drawn_ = 0;
   cutCells_ = 0;
 }
 
 void AnsiArtReader::Impl::EraseDisplay(std::int64_t mode) {
-  const auto rows = static_cast<std::int64_t>(art_.height);
+  const auto rows = static_cast<std::int64_t>(drawn_);
   if (mode == 0) {
     EraseCells(row_, col_, LastColumn());
     for (std::int64_t row = row_ + 1; row < rows; ++row)
@@ -709,6 +727,13 @@ ReadArt AnsiArtReader::Impl::Finish() {
                             std::string(1, static_cast<char>(kReplacementGlyph)) + "'");
   }
   if (darkened > 0) read.warnings.push_back(DarkenedBackgroundsWarning(darkened));
+  if (firstRow_ > 0 || keptRows_ != SIZE_MAX) {
+    // The rows of the window that the art reaches are there, drawn on or not.
+    const std::size_t reached = drawn_ > firstRow_ ? std::min(keptRows_, drawn_ - firstRow_) : 0;
+    if (art_.height < reached) GrowTo(reached);
+    art_.firstRow = firstRow_;
+    art_.wholeHeight = drawn_;
+  }
   read.art = std::move(art_);
   return read;
 }

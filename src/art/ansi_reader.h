@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,11 @@ struct AnsiOptions {
   std::optional<std::size_t> width;  // the SAUCE width, or 80, when not given
   AnsiWrap wrap = AnsiWrap::kAuto;
   AnsiEncoding encoding = AnsiEncoding::kAuto;
+  // Only these rows (0-based) are kept, so that a window of art of any
+  // height is read in the memory of the window; the rest is measured, not
+  // held, and counts in no bound.
+  std::size_t firstRow = 0;
+  std::size_t rows = SIZE_MAX;
 };
 
 // The glyph a UTF-8 character without a code page 437 form becomes.

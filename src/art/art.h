@@ -50,6 +50,11 @@ struct Art {
   std::string font;
   std::uint8_t fontHeight = 16;
 
+  // Art read only in part (AnsiOptions::firstRow and rows): where its rows
+  // stand in the whole and how tall the whole is; 0 and 0 for whole art.
+  std::size_t firstRow = 0;
+  std::size_t wholeHeight = 0;
+
   console::Cell At(std::size_t row, std::size_t col) const { return cells[row * width + col]; }
   console::Cell& At(std::size_t row, std::size_t col) { return cells[row * width + col]; }
   friend bool operator==(const Art&, const Art&) = default;

@@ -28,6 +28,7 @@ constexpr std::string_view kStyle = R"(</title>
 body { margin: 0; padding: 8px; background: #000000; }
 pre { margin: 0; font: 16px/1 monospace; }
 pre span { display: inline-block; width: 1ch; height: 1em; vertical-align: top; }
+pre span.r { width: auto; }
 .k { animation: blink 1s step-end infinite; }
 @keyframes blink { 50% { color: transparent; } }
 @media (prefers-reduced-motion: reduce) { .k { animation: none; } }
@@ -57,6 +58,12 @@ unsigned ColourBits(std::uint8_t attr, bool ice) {
 // The class of an attribute's colours: "a" and its two hex digits.
 std::string ColourClass(unsigned colours) {
   return "a" + Hex(colours, 2);
+}
+
+// The glyphs that are ASCII characters: code 0, shown as a blank, and the
+// printable ASCII range.
+bool IsAscii(std::uint8_t glyph) {
+  return glyph == 0 || (glyph >= 0x20 && glyph <= 0x7E);
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -99,12 +106,24 @@ std::string WriteHtml(const Art& art, std::string_view title) {
 
   for (std::size_t row = 0; row < art.height; ++row) {
     if (row > 0) out += '\n';
-    for (std::size_t col = 0; col < art.width; ++col) {
+    for (std::size_t col = 0; col < art.width;) {
       const console::Cell cell = art.At(row, col);
+      // A run of ASCII glyphs in one attribute is one element: they come
+      // from the one monospace font, whose every ASCII glyph is 1ch wide, so
+      // the run is as wide as its cells. Any other glyph may come from a font
+      // of another width and keeps a box of its own.
+      std::size_t end = col + 1;
+      if (IsAscii(cell.ch)) {
+        while (end < art.width && art.At(row, end).attr == cell.attr &&
+               IsAscii(art.At(row, end).ch))
+          ++end;
+      }
       out += "<span class=\"" + ColourClass(ColourBits(cell.attr, ice));
       if (!ice && (cell.attr & kBlinkBit) != 0) out += " k";
+      if (end - col > 1) out += " r";
       out += "\">";
-      AppendEscaped(out, console::GlyphUtf8(cell.ch));
+      for (; col < end; ++col)
+        AppendEscaped(out, console::GlyphUtf8(art.At(row, col).ch));
       out += "</span>";
     }
   }

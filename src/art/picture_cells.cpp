@@ -85,11 +85,15 @@ PictureCells PictureWindow(const Art& art, std::size_t firstRow,
   constexpr auto kCols = static_cast<std::size_t>(kPictureCols);
   PictureCells cells = BlankPicture();
   std::size_t darkened = 0;
-  const std::size_t rowsShown = firstRow < art.height ? std::min(kRows, art.height - firstRow) : 0;
+  // Art read in part holds its rows from art.firstRow on.
+  const std::size_t whole =
+      art.wholeHeight != 0 || art.firstRow != 0 ? art.wholeHeight : art.height;
+  const std::size_t local = firstRow - std::min(firstRow, art.firstRow);
+  const std::size_t rowsShown = local < art.height ? std::min(kRows, art.height - local) : 0;
   const std::size_t colsShown = std::min(kCols, art.width);
   for (std::size_t row = 0; row < rowsShown; ++row) {
     for (std::size_t col = 0; col < colsShown; ++col) {
-      console::Cell cell = art.At(firstRow + row, col);
+      console::Cell cell = art.At(local + row, col);
       // A picture's bit 7 is blink; with iCE colours it was the background's
       // intensity, which a picture cannot show.
       if (art.iceColours && (cell.attr & kBlinkBit) != 0) {
@@ -100,7 +104,7 @@ PictureCells PictureWindow(const Art& art, std::size_t firstRow,
     }
   }
   if (warnings != nullptr) {
-    const std::size_t rowsCut = art.height - rowsShown;
+    const std::size_t rowsCut = whole - std::min(whole, rowsShown);
     const std::size_t colsCut = art.width - colsShown;
     if (rowsCut > 0 || colsCut > 0) {
       std::string shown = rowsShown == 0 ? "no rows"
@@ -108,7 +112,7 @@ PictureCells PictureWindow(const Art& art, std::size_t firstRow,
                                                std::to_string(firstRow + rowsShown);
       warnings->push_back("a picture holds 80 x 24 cells: " + shown + " and columns 1-" +
                           std::to_string(colsShown) + " of the " + std::to_string(art.width) +
-                          " x " + std::to_string(art.height) + " art are kept, " +
+                          " x " + std::to_string(whole) + " art are kept, " +
                           Counted(rowsCut, "row", "rows") + " and " +
                           Counted(colsCut, "column", "columns") + " cut");
     }

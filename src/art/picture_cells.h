@@ -34,7 +34,8 @@ inline std::string PictureFileBytes(const PictureLayers& layers) {
 
 // A picture as the screen shows it: 24 rows of 80 cells, row-major, each a code
 // page 437 byte and the PC attribute byte of console/cell.h (bits 0-3
-// foreground, 4-6 background, 7 blink). Every format is converted through it.
+// foreground, 4-6 background, 7 blink): the window a picture file holds of
+// any art.
 using PictureCells = std::array<console::Cell, static_cast<std::size_t>(kPictureCells)>;
 
 inline PictureCells BlankPicture() {

@@ -560,11 +560,25 @@ void DropPcFont(Art& art) {
 // The art of the input, read as `format` or as what it is, and what it lost,
 // said as warnings naming it. `pictureByDefault`: an input that says nothing
 // of its format is a picture, as the commands that took only pictures read it.
-Art ReadInput(const std::string& path, std::optional<Format> format, const ParsedArgs& args,
-              bool pictureByDefault, const Streams& io) {
+// The rows of the art a writer of `to` takes: a picture its 24 from --rows'
+// first, any other what --rows says, or all. ANSI art, which may be of any
+// height, is read only as far as it needs to be held.
+void KeepWindow(AnsiOptions& options, Format to, const ParsedArgs& args) {
+  const std::optional<RowRange> rows = RowsOption(args);
+  if (to == Format::kPicture) {
+    options.firstRow = rows ? rows->first - 1 : 0;
+    options.rows = kPictureRows;
+  } else if (rows) {
+    options.firstRow = rows->first - 1;
+    options.rows = rows->last ? *rows->last - rows->first + 1 : SIZE_MAX;
+  }
+}
+
+Art ReadInput(const std::string& path, std::optional<Format> format, Format to,
+              const ParsedArgs& args, bool pictureByDefault, const Streams& io) {
   // The command line is checked whole before any file is opened.
-  const AnsiOptions ansiOptions = AnsiOptionsOf(args);
-  RowsOption(args);
+  AnsiOptions ansiOptions = AnsiOptionsOf(args);
+  KeepWindow(ansiOptions, to, args);
   ArtInput input(path, pictureByDefault && !format);
   if (input.overflowed()) {
     const LoadedPicture picture = ReadOverflowedPicture(input);
@@ -713,6 +727,17 @@ int ScaleOption(const ParsedArgs& args) {
 void KeepRows(Art& art, const std::optional<RowRange>& rows, const std::string& source,
               const Streams& io) {
   if (!rows) return;
+  if (art.firstRow != 0 || art.wholeHeight != 0) {
+    // Read only in part: the rows kept are all there is.
+    const std::size_t whole = art.wholeHeight;
+    art.firstRow = 0;
+    art.wholeHeight = 0;
+    if (art.height != whole) {
+      io.Warn(source + ": --rows keeps " + Counted(art.height, "row", "rows") + " of the " +
+              std::to_string(whole));
+    }
+    return;
+  }
   const std::size_t first = std::min(rows->first - 1, art.height);
   const std::size_t last = std::min(rows->last.value_or(art.height), art.height);
   const std::size_t kept = last > first ? last - first : 0;
@@ -842,7 +867,7 @@ constexpr auto kToHtmlOptions =
 int RunShow(const ParsedArgs& args, const Streams& io) {
   const TextColours colours = ShowColours(args);
   const std::string& source = args.operands[0];
-  Art art = ReadInput(source, FormatOption(args, "--from"), args, true, io);
+  Art art = ReadInput(source, FormatOption(args, "--from"), Format::kAnsi, args, true, io);
   KeepRows(art, RowsOption(args), ShownInput(source), io);
   WarnOwnLooks(art, Format::kAnsi, ShownInput(source), io);
   io.out << TerminalText(art, colours);
@@ -855,7 +880,7 @@ int RunShow(const ParsedArgs& args, const Streams& io) {
 template <Format kTo>
 int RunTo(const ParsedArgs& args, const Streams& io) {
   const std::string& source = args.operands[0];
-  Art art = ReadInput(source, FormatOption(args, "--from"), args, true, io);
+  Art art = ReadInput(source, FormatOption(args, "--from"), kTo, args, true, io);
   WriteArt(std::move(art), kTo, args.operands[1], args, ShownInput(source), io);
   return kStatusDone;
 }
@@ -864,7 +889,7 @@ int RunTo(const ParsedArgs& args, const Streams& io) {
 template <Format kFrom>
 int RunFrom(const ParsedArgs& args, const Streams& io) {
   const std::string& source = args.operands[0];
-  Art art = ReadInput(source, kFrom, args, false, io);
+  Art art = ReadInput(source, kFrom, Format::kPicture, args, false, io);
   WriteArt(std::move(art), Format::kPicture, args.operands[1], args, ShownInput(source), io);
   return kStatusDone;
 }
@@ -890,7 +915,7 @@ int RunAnyToAny(const ParsedArgs& args, const Streams& io) {
                      ": cannot tell the format to write from its name; give "
                      "--to");
   }
-  Art art = ReadInput(source, from, args, false, io);
+  Art art = ReadInput(source, from, *to, args, false, io);
   WriteArt(std::move(art), *to, out, args, ShownInput(source), io);
   return kStatusDone;
 }

@@ -262,6 +262,38 @@ TEST(AnsiReaderTest, WidthAndCutPositions) {
   EXPECT_EQ(ReadAnsiArt("\x1b[200000;1HA").art.height, 200000u);
 }
 
+// A window of rows is all that is held: art of any height is measured, and
+// the window keeps the rows the art reaches, drawn on or not.
+TEST(AnsiReaderTest, OnlyAWindowOfRowsIsKept) {
+  const std::string file = "top\x1b[5;1Hfive\x1b[299999;3Hdeep\x1b[300000;1H\x1b[44m\x1b[K";
+  ASSERT_THROW(ReadAnsiArt(file), FormatError);  // 24 million cells, whole
+
+  const ReadArt window = ReadAnsiArt(file, {.width = {}, .firstRow = 4, .rows = 24});
+  Art expected = ArtWith(80, 24, {{1, 1, 'f', 7}, {1, 2, 'i', 7}, {1, 3, 'v', 7}, {1, 4, 'e', 7}});
+  EXPECT_EQ(ArtDifferences(window.art, expected), "");
+  EXPECT_EQ(window.art.firstRow, 4u);
+  EXPECT_EQ(window.art.wholeHeight, 300000u);
+  for (const std::size_t piece : {1u, 7u}) {
+    EXPECT_EQ(
+        ArtDifferences(ReadInPieces(file, piece, {.width = {}, .firstRow = 4, .rows = 24}).art,
+                       expected),
+        "");
+  }
+  // The bottom, with its erase in the pen's colour, and a window past the end.
+  const ReadArt bottom = ReadAnsiArt(file, {.width = {}, .firstRow = 299998, .rows = 5});
+  Art last = ArtWith(80, 2, {{1, 3, 'd', 7}, {1, 4, 'e', 7}, {1, 5, 'e', 7}, {1, 6, 'p', 7}});
+  for (std::size_t col = 0; col < 80; ++col)
+    last.At(1, col) = {' ', 0x17};
+  EXPECT_EQ(ArtDifferences(bottom.art, last), "");
+  EXPECT_EQ(ReadAnsiArt(file, {.width = {}, .firstRow = 400000, .rows = 5}).art.height, 0u);
+  // A picture of the top says what it cut of the whole.
+  std::vector<std::string> warnings;
+  PictureWindow(ReadAnsiArt(file, {.width = {}, .firstRow = 0, .rows = 24}).art, 0, &warnings);
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "a picture holds 80 x 24 cells: rows 1-24 and columns 1-80 of the 80 x "
+                          "300000 art are kept, 299976 rows and 0 columns cut"});
+}
+
 TEST(AnsiReaderTest, ColoursBeyondThePcsAreMatched) {
   struct ColourCase {
     std::string what;

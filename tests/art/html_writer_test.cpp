@@ -85,9 +85,9 @@ TEST_F(HtmlWriterTest, SelfContainedAndEscaped) {
   const std::string page = WriteHtml(ArtFromPicture(Sampler()), "Cats & <dogs> \u263a");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
   EXPECT_NE(page.find("<title>Cats &amp; &lt;dogs&gt; \u263a</title>"), std::string::npos);
-  EXPECT_NE(page.find(">&lt;</span>"), std::string::npos);
-  EXPECT_NE(page.find(">&amp;</span>"), std::string::npos);
-  EXPECT_NE(page.find(">&gt;</span>"), std::string::npos);
+  // Row 21 holds codes 80-159: '<' '=' '>' among them, in one run.
+  EXPECT_NE(page.find("&lt;=&gt;"), std::string::npos);
+  EXPECT_NE(page.find("%&amp;'"), std::string::npos);
   for (const std::string fetch : {"http:", "https:", "//", "url(", "@import", "<link", "<script",
                                   "<img", "src=", "<iframe", "<object"}) {
     EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
@@ -111,8 +111,9 @@ TEST_F(HtmlWriterTest, TidyFindsNoErrors) {
 }
 
 // A real browser draws the page: the backgrounds of chosen cells in the
-// screenshot are the palette's, the copied text is the picture's glyphs, and
-// blinking cells blink unless the reader asks for reduced motion.
+// screenshot are the palette's, also after a run of ASCII that shares one
+// element, the copied text is the picture's glyphs, and blinking cells blink
+// unless the reader asks for reduced motion.
 TEST_F(HtmlWriterTest, BrowserShowsTheCells) {
   std::optional<HeadlessChromium> browser = HeadlessChromium::Find();
   if (!browser) GTEST_SKIP() << "chromium is not installed (Debian: chromium)";
@@ -134,6 +135,12 @@ TEST_F(HtmlWriterTest, BrowserShowsTheCells) {
   // A full block shows its foreground, bright ones too.
   cells[CellOffset(6, 6)] = {0xDB, 0x1E};
   cells[CellOffset(6, 7)] = {0xDB, 0x0D};
+  // A run of ASCII in one attribute shares an element; the cell after it
+  // stands where its column is.
+  for (int col = 1; col <= 78; ++col)
+    cells[CellOffset(8, col)] = {static_cast<std::uint8_t>('a' + col % 26), 0x07};
+  cells[CellOffset(8, 79)] = {0xB0, 0x07};
+  cells[CellOffset(8, 80)] = {' ', 0x40};
   const std::string html = WriteHtml(ArtFromPicture(cells), "cells");
   const std::string page = Save("p.html", html);
 
@@ -142,8 +149,11 @@ TEST_F(HtmlWriterTest, BrowserShowsTheCells) {
   const std::string probe = R"(<script>
 const grid = document.querySelector('pre');
 const box = grid.getBoundingClientRect();
-const cell = grid.querySelector('span').getBoundingClientRect();
-const blinking = grid.querySelectorAll('span')[11 * 80 + 39];
+const spans = grid.querySelectorAll('span');
+const first = spans[0].getBoundingClientRect();
+const last = spans[spans.length - 1].getBoundingClientRect();
+const cell = {width: (last.right - first.left) / 80, height: first.height};
+const blinking = grid.querySelector('.k');
 getSelection().selectAllChildren(grid);
 const out = document.createElement('div');
 out.id = 'probe';
@@ -183,6 +193,7 @@ document.body.appendChild(out);
     return shot.At(x, y);
   };
   char hex[16];
+  EXPECT_EQ(at(8, 80), 0xAA0000u);
   for (const Sample& s : samples) {
     std::snprintf(hex, sizeof hex, "%06X", at(s.row, s.col));
     EXPECT_EQ(at(s.row, s.col), s.background) << "(" << s.row << "," << s.col << ") is " << hex;

@@ -68,6 +68,11 @@ TEST_F(ConvertCommandTest, HelpForTheCommandAndEachSubcommand) {
     EXPECT_EQ(Convert({command, "-h"}).out, help.out) << command;
     EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
   }
+  // IN OUT has a help of its own, also after its operands.
+  const Result anyToAny = Convert({"--help-convert"});
+  EXPECT_TRUE(anyToAny.out.starts_with("Usage: glyphsmith-convert [OPTION]... IN OUT\n"));
+  EXPECT_NE(anyToAny.out.find("\n  --rows F-L "), std::string::npos);
+  EXPECT_EQ(Convert({"a.ans", "b.png", "--help"}).out.substr(0, anyToAny.out.size()), anyToAny.out);
   for (const std::string version : {"--version", "-V"}) {
     EXPECT_TRUE(
         std::regex_match(Convert({version}).out, std::regex("glyphsmith-convert [0-9.]+\n")))
@@ -325,14 +330,20 @@ TEST_F(ConvertCommandTest, ATerminalTakesOnlyShow) {
       "redirect to one\n";
   // Whatever reaches the terminal is read as it comes, so that a write the
   // refusal missed fails the test rather than blocking on a full terminal.
-  std::future<std::string> reached = std::async(std::launch::async, [master] {
+  // The children are forked from this process, so the reader is let start
+  // first: a fork while its start-up holds an allocator lock leaves the child
+  // waiting on it for ever.
+  std::promise<void> started;
+  std::future<std::string> reached = std::async(std::launch::async, [master, &started] {
     std::string got;
     char buffer[4096];
     ssize_t n = 0;
+    started.set_value();
     while ((n = ::read(master, buffer, sizeof buffer)) > 0)
       got.append(buffer, static_cast<std::size_t>(n));
     return got;
   });
+  started.get_future().wait();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"to-png", picture, "-"},
            {"to-ans", picture, "-"},
@@ -390,14 +401,17 @@ TEST_F(ConvertCommandTest, ShowColoursATerminalUnlessToldNot) {
       int master = -1;
       int slave = -1;
       ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-      std::future<std::string> shown = std::async(std::launch::async, [master] {
+      std::promise<void> started;  // as above: the reader starts before the fork
+      std::future<std::string> shown = std::async(std::launch::async, [master, &started] {
         std::string bytes;
         char buffer[4096];
         ssize_t n = 0;
+        started.set_value();
         while ((n = ::read(master, buffer, sizeof buffer)) > 0)
           bytes.append(buffer, static_cast<std::size_t>(n));
         return bytes;  // read() fails with EIO once no one holds the terminal
       });
+      started.get_future().wait();
       status = RunInChild(args, -1, slave, environment).status;
       ::close(slave);
       out = shown.get();

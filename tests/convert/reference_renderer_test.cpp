@@ -47,11 +47,12 @@ class ReferenceRendererTest : public ScratchFolderTest {
  protected:
   // The file drawn by the ansilove command for `width` columns.
   DecodedPng Reference(const std::string& name, const std::string& bytes, const char* type,
-                       std::size_t width, bool ice) const {
+                       std::size_t width, bool ice, bool nineDots = false) const {
     Put(Path(name), bytes);
     const std::string command = "ansilove -q -t " + std::string(type) + " -c " +
-                                std::to_string(width) + (ice ? " -i" : "") + " -o '" +
-                                Path(name + ".png") + "' '" + Path(name) + "' > /dev/null 2>&1";
+                                std::to_string(width) + (ice ? " -i" : "") +
+                                (nineDots ? " -b 9" : "") + " -o '" + Path(name + ".png") + "' '" +
+                                Path(name) + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return DecodePng(Slurp(Path(name + ".png")));
   }
@@ -87,6 +88,21 @@ TEST_F(ReferenceRendererTest, EveryWritersFileDrawsAsToPng) {
       }
     }
   }
+}
+
+// Nine-dot cells, as VGA text mode draws them, for wide art too.
+TEST_F(ReferenceRendererTest, NineDotCellsDrawAsToPng) {
+  if (!HaveAnsilove()) {
+    GTEST_SKIP() << "the ansilove command is not installed (Debian package ansilove)";
+  }
+  const Art art = RandomArt(132, 25, false, true, 99);
+  const DecodedPng reference =
+      Reference("art.ans", WriteAnsiArt(art).bytes, "ans", 132, false, true);
+  const DecodedPng ours = DecodePng(RenderPng(art, {1, true}));
+  ASSERT_EQ(ours.width, 9u * 132);
+  ASSERT_EQ(reference.width, ours.width);
+  ASSERT_EQ(reference.height, ours.height);
+  EXPECT_TRUE(reference.rgb == ours.rgb);
 }
 
 }  // namespace

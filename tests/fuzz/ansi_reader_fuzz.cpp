@@ -47,9 +47,9 @@ ReadArt ReadInPieces(std::string_view file, const AnsiOptions& options) {
 
 // The first byte chooses the rules (told or found) and a width; the rest is
 // the file. Whatever the bytes, the reader either refuses art past its bound
-// or gives art of the size it says, the same whatever pieces it streams in;
-// written out and read again it comes back but for the glyphs a file cannot
-// hold.
+// or gives art of the size it says, the same whatever pieces it streams in,
+// whose rows a window of them gives alone; written out and read again it
+// comes back but for the glyphs a file cannot hold.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   AnsiOptions options;
@@ -68,6 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.width && art.width != *options.width) std::abort();
   const ReadArt streamed = ReadInPieces(file, options);
   if (streamed.art != art || streamed.warnings != whole.warnings) std::abort();
+
+  // A window of rows is those rows of the whole, the ones the art reaches.
+  AnsiOptions windowed = options;
+  windowed.firstRow = size % 5;
+  windowed.rows = 1 + size % 7;
+  const Art window = ReadAnsiArt(file, windowed).art;
+  const std::size_t reached =
+      art.height > windowed.firstRow ? std::min(windowed.rows, art.height - windowed.firstRow) : 0;
+  if (window.height != reached || window.wholeHeight != art.height) std::abort();
+  for (std::size_t i = 0; i < window.cells.size(); ++i) {
+    if (window.cells[i] != art.cells[windowed.firstRow * art.width + i]) std::abort();
+  }
 
   if (art.height == 0 || art.height > 65535) return 0;  // a SAUCE record holds no more
   const ReadArt again = ReadAnsiArt(WriteAnsiArt(art).bytes, {.width = {}, .wrap = options.wrap});
