@@ -34,15 +34,25 @@ bool IsPcBoardControl(std::uint8_t glyph) {
   return glyph == '\t' || glyph == '\n' || glyph == '\r' || glyph == 26;
 }
 
-// Whether an "@" at (row, col) would be read as the start of a code. A full
-// row runs on into the next with no line end, so the cells are looked at in
-// their order through the art, not only to the row's end.
+void AppendColour(std::string& out, std::uint8_t attr);
+
+// Whether an "@" at (row, col) would be read as the start of a code, with
+// the bytes that follow it as they are written: a full row runs on into the
+// next with no line end, and a change of colour is a code, which starts with
+// an "@" of its own (so "@CLS" and a new colour read as "@CLS@").
 bool StartsCode(const Art& art, std::size_t row, std::size_t col) {
   std::string ahead;
+  std::uint8_t shown = art.At(row, col).attr;
   for (std::size_t at = row * art.width + col;
-       at < art.cells.size() && ahead.size() < kClear.size(); ++at)
-    ahead += static_cast<char>(art.cells[at].ch);
-  return ColourCode(ahead, 0).has_value() || ahead == kClear;
+       at < art.cells.size() && ahead.size() < kClear.size(); ++at) {
+    const console::Cell cell = art.cells[at];
+    if (cell.attr != shown) {
+      AppendColour(ahead, cell.attr);
+      shown = cell.attr;
+    }
+    ahead += static_cast<char>(cell.ch);
+  }
+  return ColourCode(ahead, 0).has_value() || ahead.starts_with(kClear);
 }
 
 void AppendColour(std::string& out, std::uint8_t attr) {

@@ -110,9 +110,10 @@ TEST(PcBoardFormatTest, SaysWhatItCannotHold) {
             "");
 }
 
-// A full row has no line end, so an "@" in its last column and the glyphs
-// that start the next row would be read as one code.
-TEST(PcBoardFormatTest, AnAtThatACodeWouldSwallowAcrossRowsIsBlanked) {
+// An "@" is blanked where the bytes after it would make it a code: a full
+// row has no line end, so the glyphs that start the next row follow it; a
+// change of colour after "@CLS" is a code whose "@" ends "@CLS@".
+TEST(PcBoardFormatTest, AnAtThatWouldStartACodeIsBlanked) {
   Art art = BlankArt(8, 2);
   for (std::size_t col = 0; col < 8; ++col)
     art.At(0, col).ch = '-';
@@ -125,6 +126,19 @@ TEST(PcBoardFormatTest, AnAtThatACodeWouldSwallowAcrossRowsIsBlanked) {
   Art expected = art;
   expected.At(0, 7).ch = ' ';
   EXPECT_EQ(ArtDifferences(ReadPcBoard(written.bytes).art, expected), "");
+
+  Art clear = ArtWith(80, 1,
+                      {{1, 1, 'x', 7},
+                       {1, 2, '@', 7},
+                       {1, 3, 'C', 7},
+                       {1, 4, 'L', 7},
+                       {1, 5, 'S', 7},
+                       {1, 6, 'y', 0x1E}});
+  const WrittenArt cleared = WritePcBoard(clear);
+  ASSERT_EQ(cleared.warnings.size(), 1u);
+  EXPECT_NE(cleared.warnings[0].find("at (1,2)"), std::string::npos) << cleared.warnings[0];
+  clear.At(0, 1).ch = ' ';
+  EXPECT_EQ(ArtDifferences(ReadPcBoard(cleared.bytes).art, clear), "");
 }
 
 }  // namespace
