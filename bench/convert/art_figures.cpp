@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = dirName;
   const bool haveReference = fs::exists(ansilove);
-  std::printf("glyphsmith-convert on 80-column ANSI art and the same art as XBin\n");
+  std::printf(
+      "glyphsmith-convert on 80-column ANSI art, the same art as XBin, and the XBin in the "
+      "scene's other formats\n");
   for (const std::size_t rows : {std::size_t{25}, std::size_t{1000}, std::size_t{100000}}) {
     const fs::path ans = dir / ("art" + std::to_string(rows) + ".ans");
     const fs::path xb = dir / ("art" + std::to_string(rows) + ".xb");
@@ -123,6 +125,13 @@ int main(int argc, char** argv) {
       Print(name + " to .ans", Measure(program, {input.string(), out + ".ans"}, "/dev/null"));
       Print(name + " to a picture (.gsm)",
             Measure(program, {input.string(), out + ".gsm"}, "/dev/null"));
+    }
+    // The scene's other formats, each written from the XBin and read back.
+    for (const std::string extension : {"adf", "idf", "tnd", "pcb", "avt", "txt"}) {
+      const std::string written = (dir / ("art." + extension)).string();
+      Print("XBin to ." + extension, Measure(program, {xb.string(), written}, "/dev/null"));
+      Print("." + extension + " to .xb",
+            Measure(program, {written, (dir / "back.xb").string()}, "/dev/null"));
     }
   }
   if (!haveReference) std::printf("(%s not found: no reference figures)\n", ansilove.c_str());

@@ -12,13 +12,19 @@
 
 #include "art/ansi_reader.h"
 #include "art/ansi_writer.h"
+#include "art/artworx_format.h"
+#include "art/avatar_format.h"
 #include "art/bin_format.h"
 #include "art/cp437_text.h"
 #include "art/format_error.h"
 #include "art/html_writer.h"
+#include "art/icedraw_format.h"
+#include "art/pcboard_format.h"
 #include "art/picture_cells.h"
+#include "art/plain_text.h"
 #include "art/sauce_record.h"
 #include "art/terminal_text.h"
+#include "art/tundra_format.h"
 #include "art/xbin_format.h"
 #include "console/utf8.h"
 #include "convert/art_input.h"
@@ -43,11 +49,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::string_view kOverview = R"(Usage: glyphsmith-convert [OPTION]... IN OUT
   or:  glyphsmith-convert COMMAND [OPTION]... FILE...
 
-Converts character art of any size between ANSI art, .bin, XBin and
-Glyphsmith pictures (the editor's 80 x 24 picture files), and draws it as a
-PNG image or a web page. IN OUT converts by OUT's extension (.ans .ansi .asc
-.nfo .diz, .bin, .xb, .gsm, .png, .html) and IN's content; --from and --to
-name a format where a name cannot (ans, bin, xbin, gsm, png, html).
+Converts character art of any size between ANSI art, .bin, XBin, Artworx,
+iCE Draw, TundraDraw, PCBoard, Avatar, plain text and Glyphsmith pictures
+(the editor's 80 x 24 picture files), and draws it as a PNG image or a web
+page. IN OUT converts by OUT's extension (.ans .ansi .asc .nfo .diz, .bin,
+.xb, .adf, .idf, .tnd, .pcb, .avt, .txt, .gsm, .png, .html) and IN's
+content; --from and --to name a format where a name cannot (ans, bin, xbin,
+adf, idf, tnd, pcb, avt, txt, gsm, png, html).
 
 Commands:
   show ART                  print the art as terminal text
@@ -96,16 +104,29 @@ constexpr std::string_view kConvertHelp =
     R"(Usage: glyphsmith-convert [OPTION]... IN OUT
 
 Converts IN to OUT, art of any size from any format to any: ANSI art (ans),
-.bin (bin), XBin (xbin), a Glyphsmith picture (gsm), and, only written, a
-PNG image (png) and a web page (html). OUT's format is its extension's
-(.ans .ansi .asc .nfo .diz, .bin, .xb, .gsm, .png, .html .htm); IN's is known
-by its content as 'info' tells it, then by its extension. A file that says
-neither, and '-', need --from or --to.
+.bin (bin), XBin (xbin), Artworx (adf), iCE Draw (idf), TundraDraw (tnd),
+PCBoard (pcb), Avatar (avt), plain text (txt), a Glyphsmith picture (gsm),
+and, only written, a PNG image (png) and a web page (html). OUT's format is
+its extension's (.ans .ansi .asc .nfo .diz, .bin, .xb, .adf, .idf, .tnd,
+.pcb, .avt, .txt, .gsm, .png, .html .htm); IN's is known by its content as
+'info' tells it, then by its extension. A file that says neither, and '-',
+need --from or --to.
+
+What a format cannot hold is said in a warning: a palette or font of the
+art's own (kept by XBin, Artworx and iCE Draw; the palette also by
+TundraDraw, PNG and the web page, the font by PNG), columns past 80
+(Artworx, TundraDraw), blink or bright backgrounds where the format has
+only one of them, glyphs the format takes as codes (written as blanks).
 
   --from FORMAT   read IN as FORMAT
   --to FORMAT     write OUT as FORMAT
   --rows F-L      only rows F to L of the art (1-based); a picture takes the
                   24 rows from F on (from 1 by default)
+  --utf8          ANSI for terminals: .ans read as UTF-8 that wraps as a
+                  terminal does; written as 'show --color=always' prints it,
+                  without a SAUCE record
+  --encoding ENC  for plain text written: utf-8 (LF line ends, the default)
+                  or cp437 (DOS text: CR LF and a SAUCE record)
   --title TEXT, --author TEXT, --group TEXT
                   the SAUCE credits written, in place of those the art has
   --scale N, --9px
@@ -115,15 +136,18 @@ neither, and '-', need --from or --to.
 
 // What every command that reads art says of it, after its help.
 constexpr std::string_view kArtNotes = R"(
-ART is any format 'info' knows (ANSI art, .bin, XBin, a picture), known by
-its content and then its extension; a file that says neither is read as a
-picture. --from FORMAT (ans, bin, xbin, gsm) names it instead.
+ART is any format 'info' knows (ANSI art, .bin, XBin, Artworx, iCE Draw,
+TundraDraw, PCBoard, Avatar, plain text, a picture), known by its content
+and then its extension; a file that says neither is read as a picture.
+--from FORMAT (ans, bin, xbin, adf, idf, tnd, pcb, avt, txt, gsm) names it
+instead.
 
 ANSI art is read as it was made: with a SAUCE record, CR LF line ends or
 code page 437 bytes, for DOS, where a glyph in the last column moves the
 cursor on at once; with LF line ends or as UTF-8, for a terminal, where the
 wrap waits for the next glyph. Its width is the SAUCE record's, else 80.
-  --width N         the width of ANSI art or .bin, in columns
+  --width N         the width of ANSI art, .bin, PCBoard or Avatar
+  --utf8            ANSI art as UTF-8 that wraps as a terminal does
   --wrap WHEN       dos or terminal, in place of what the art says
   --encoding ENC    cp437 or utf-8, in place of what the art says
   --rows F-L        only rows F to L of the art (1-based)
@@ -327,22 +351,33 @@ struct Streams {
 };
 
 // The formats, by the names --from and --to take.
-enum class Format { kAnsi, kBin, kXBin, kPicture, kPng, kHtml };
+enum class Format {
+  kAnsi,
+  kBin,
+  kXBin,
+  kPicture,
+  kPng,
+  kHtml,
+  kArtworx,
+  kIceDraw,
+  kTundra,
+  kPcBoard,
+  kAvatar,
+  kText
+};
 
 struct FormatName {
   std::string_view name;
   Format format;
 };
-constexpr std::array<FormatName, 9> kFormatNames = {{
-    {"ans", Format::kAnsi},
-    {"ansi", Format::kAnsi},
-    {"bin", Format::kBin},
-    {"xb", Format::kXBin},
-    {"xbin", Format::kXBin},
-    {"gsm", Format::kPicture},
-    {"picture", Format::kPicture},
-    {"png", Format::kPng},
-    {"html", Format::kHtml},
+constexpr std::array<FormatName, 21> kFormatNames = {{
+    {"ans", Format::kAnsi},        {"ansi", Format::kAnsi},       {"bin", Format::kBin},
+    {"xb", Format::kXBin},         {"xbin", Format::kXBin},       {"gsm", Format::kPicture},
+    {"picture", Format::kPicture}, {"png", Format::kPng},         {"html", Format::kHtml},
+    {"adf", Format::kArtworx},     {"artworx", Format::kArtworx}, {"idf", Format::kIceDraw},
+    {"icedraw", Format::kIceDraw}, {"tnd", Format::kTundra},      {"tundra", Format::kTundra},
+    {"pcb", Format::kPcBoard},     {"pcboard", Format::kPcBoard}, {"avt", Format::kAvatar},
+    {"avatar", Format::kAvatar},   {"txt", Format::kText},        {"text", Format::kText},
 }};
 
 std::string_view FormatTitle(Format format) {
@@ -359,6 +394,18 @@ std::string_view FormatTitle(Format format) {
       return "PNG";
     case Format::kHtml:
       return "the web page";
+    case Format::kArtworx:
+      return "Artworx";
+    case Format::kIceDraw:
+      return "iCE Draw";
+    case Format::kTundra:
+      return "TundraDraw";
+    case Format::kPcBoard:
+      return "PCBoard";
+    case Format::kAvatar:
+      return "Avatar";
+    case Format::kText:
+      return "plain text";
   }
   return "";
 }
@@ -370,7 +417,7 @@ std::optional<Format> FormatOption(const ParsedArgs& args, std::string_view opti
     if (named.name == found->second) return named.format;
   }
   throw UsageError(std::string(option) + ": '" + ShownName(found->second, found->second) +
-                   "' is not ans, bin, xbin, gsm, png or html");
+                   "' is not ans, bin, xbin, gsm, adf, idf, tnd, pcb, avt, txt, png or html");
 }
 
 std::optional<Format> FormatOfKind(FileKind kind) {
@@ -383,6 +430,18 @@ std::optional<Format> FormatOfKind(FileKind kind) {
       return Format::kXBin;
     case FileKind::kPicture:
       return Format::kPicture;
+    case FileKind::kArtworx:
+      return Format::kArtworx;
+    case FileKind::kIceDraw:
+      return Format::kIceDraw;
+    case FileKind::kTundra:
+      return Format::kTundra;
+    case FileKind::kPcBoard:
+      return Format::kPcBoard;
+    case FileKind::kAvatar:
+      return Format::kAvatar;
+    case FileKind::kText:
+      return Format::kText;
     case FileKind::kUnknown:
       break;
   }
@@ -415,6 +474,11 @@ std::size_t WholeNumber(const std::string& text, std::string_view option, std::s
 
 AnsiOptions AnsiOptionsOf(const ParsedArgs& args) {
   AnsiOptions options;
+  // ANSI for terminals: UTF-8, wrapping as a terminal does.
+  if (args.options.contains("--utf8")) {
+    options.encoding = AnsiEncoding::kUtf8;
+    options.wrap = AnsiWrap::kTerminal;
+  }
   if (const auto width = args.options.find("--width"); width != args.options.end())
     options.width = WholeNumber(width->second, "--width", 1, 65535);
   if (const auto wrap = args.options.find("--wrap"); wrap != args.options.end()) {
@@ -488,6 +552,11 @@ LoadedPicture ReadOverflowedPicture(ArtInput& input) {
   });
 }
 
+// A font that is the PC's own is not the art's: nothing is lost without it.
+void DropPcFont(Art& art) {
+  if (!art.font.empty() && art.fontHeight == 16 && art.font == PcFont()) art.font.clear();
+}
+
 // The art of the input, read as `format` or as what it is, and what it lost,
 // said as warnings naming it. `pictureByDefault`: an input that says nothing
 // of its format is a picture, as the commands that took only pictures read it.
@@ -529,17 +598,36 @@ Art ReadInput(const std::string& path, std::optional<Format> format, Format to,
   }
   ReadArt read;
   try {
+    const auto widthOption = [&]() -> std::optional<std::size_t> {
+      const auto found = args.options.find("--width");
+      if (found == args.options.end()) return std::nullopt;
+      return WholeNumber(found->second, "--width", 1, 65535);
+    };
     switch (*format) {
       case Format::kAnsi:
+      case Format::kText:
         read = ReadAnsiArtInput(input, ansiOptions);
         break;
-      case Format::kBin: {
-        std::optional<std::size_t> width;
-        if (const auto found = args.options.find("--width"); found != args.options.end())
-          width = WholeNumber(found->second, "--width", 1, 65535);
-        read = ReadBin(input.TakeWhole(kMaxInputBytes), width);
+      case Format::kArtworx:
+        read = ReadArtworx(input.TakeWhole(kMaxInputBytes));
+        DropPcFont(read.art);
         break;
-      }
+      case Format::kIceDraw:
+        read = ReadIceDraw(input.TakeWhole(kMaxInputBytes));
+        DropPcFont(read.art);
+        break;
+      case Format::kTundra:
+        read = ReadTundra(input.TakeWhole(kMaxInputBytes));
+        break;
+      case Format::kPcBoard:
+        read = ReadPcBoard(input.TakeWhole(kMaxInputBytes), widthOption());
+        break;
+      case Format::kAvatar:
+        read = ReadAvatar(input.TakeWhole(kMaxInputBytes), widthOption());
+        break;
+      case Format::kBin:
+        read = ReadBin(input.TakeWhole(kMaxInputBytes), widthOption());
+        break;
       case Format::kXBin:
         read = ReadXBin(input.TakeWhole(kMaxInputBytes));
         break;
@@ -664,8 +752,12 @@ void KeepRows(Art& art, const std::optional<RowRange>& rows, const std::string& 
 
 // What a format holds of an art's own palette and font.
 void WarnOwnLooks(const Art& art, Format format, const std::string& source, const Streams& io) {
-  const bool palette = format == Format::kXBin || format == Format::kHtml;
-  const bool font = format == Format::kXBin;
+  const bool palette = format == Format::kXBin || format == Format::kHtml ||
+                       format == Format::kPng || format == Format::kArtworx ||
+                       format == Format::kIceDraw || format == Format::kTundra;
+  // Fonts other than 8 x 16 are said by the writers that hold only those.
+  const bool font = format == Format::kXBin || format == Format::kPng ||
+                    format == Format::kArtworx || format == Format::kIceDraw;
   if (art.palette && !palette) {
     io.Warn(source + ": the art's own palette is left out: " + std::string(FormatTitle(format)) +
             " is shown in the PC's colours");
@@ -674,6 +766,13 @@ void WarnOwnLooks(const Art& art, Format format, const std::string& source, cons
     io.Warn(source + ": the art's own font is left out: " + std::string(FormatTitle(format)) +
             " is drawn in code page 437");
   }
+}
+
+// Plain text is written as UTF-8 unless --encoding asks for DOS text.
+TextEncoding TextEncodingOf(const ParsedArgs& args) {
+  const auto found = args.options.find("--encoding");
+  return found != args.options.end() && found->second == "cp437" ? TextEncoding::kCp437
+                                                                 : TextEncoding::kUtf8;
 }
 
 // Writes the art as `format` to `out`.
@@ -687,7 +786,29 @@ void WriteArt(Art art, Format format, const std::string& out, const ParsedArgs& 
   try {
     switch (format) {
       case Format::kAnsi:
-        written = WriteAnsiArt(art);
+        if (args.options.contains("--utf8")) {
+          written.bytes = TerminalText(art, TextColours::kSgr);
+        } else {
+          written = WriteAnsiArt(art);
+        }
+        break;
+      case Format::kArtworx:
+        written = WriteArtworx(art, PcFont());
+        break;
+      case Format::kIceDraw:
+        written = WriteIceDraw(art, PcFont());
+        break;
+      case Format::kTundra:
+        written = WriteTundra(art);
+        break;
+      case Format::kPcBoard:
+        written = WritePcBoard(art);
+        break;
+      case Format::kAvatar:
+        written = WriteAvatar(art);
+        break;
+      case Format::kText:
+        written = WritePlainText(art, TextEncodingOf(args));
         break;
       case Format::kBin:
         written = WriteBin(art);
@@ -714,7 +835,8 @@ void WriteArt(Art art, Format format, const std::string& out, const ParsedArgs& 
 }
 
 // The options every command that reads art takes, and those of the writers.
-constexpr std::array<OptionRule, 6> kReadOptions = {{{"--from", true},
+constexpr std::array<OptionRule, 7> kReadOptions = {{{"--from", true},
+                                                     {"--utf8", false},
                                                      {"--width", true},
                                                      {"--wrap", true},
                                                      {"--encoding", true},

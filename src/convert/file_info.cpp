@@ -5,12 +5,18 @@
 #include <cstdio>
 
 #include "art/ansi_reader.h"
+#include "art/artworx_format.h"
+#include "art/avatar_format.h"
 #include "art/bin_format.h"
 #include "art/format_error.h"
+#include "art/icedraw_format.h"
+#include "art/pcboard_format.h"
 #include "art/picture_cells.h"
 #include "art/picture_lines.h"
+#include "art/tundra_format.h"
 #include "art/xbin_format.h"
 #include "console/cp437.h"
+#include "convert/png_renderer.h"
 
 namespace glyphsmith::convert {
 
@@ -46,13 +52,45 @@ std::string LowerExtension(std::string_view name) {
   return extension;
 }
 
+// The size of art read whole, and its palette and font.
+template <typename Read>
+void MeasureRead(Read read, FileInfo& info) {
+  try {
+    const ReadArt art = read();
+    info.width = art.art.width;
+    info.height = art.art.height;
+    info.palette = art.art.palette;
+    // The formats that must hold a font often hold the PC's own.
+    const bool own = !art.art.font.empty() && art.art.font != PcFont();
+    info.fontHeight = own ? art.art.fontHeight : 0;
+  } catch (const FormatError&) {
+    // A file that cannot be read has no size to tell.
+  }
+}
+
 void Measure(std::string_view file, FileInfo& info) {
   switch (info.kind) {
     case FileKind::kXBin:
       if (const std::optional<XBinHeader> header = ReadXBinHeader(file)) {
         info.width = header->width;
         info.height = header->height;
+        MeasureRead([&] { return ReadXBin(file); }, info);
       }
+      break;
+    case FileKind::kArtworx:
+      MeasureRead([&] { return ReadArtworx(file); }, info);
+      break;
+    case FileKind::kIceDraw:
+      MeasureRead([&] { return ReadIceDraw(file); }, info);
+      break;
+    case FileKind::kTundra:
+      MeasureRead([&] { return ReadTundra(file); }, info);
+      break;
+    case FileKind::kPcBoard:
+      MeasureRead([&] { return ReadPcBoard(file); }, info);
+      break;
+    case FileKind::kAvatar:
+      MeasureRead([&] { return ReadAvatar(file); }, info);
       break;
     case FileKind::kBin: {
       // Only the size is wanted: what the cells would be is not made.
@@ -67,6 +105,7 @@ void Measure(std::string_view file, FileInfo& info) {
       break;
     }
     case FileKind::kAnsiArt:
+    case FileKind::kText:
       try {
         const ReadArt read = ReadAnsiArt(file);
         info.width = read.art.width;
@@ -101,6 +140,18 @@ std::string_view KindName(FileKind kind) {
       return ".bin";
     case FileKind::kPicture:
       return "Glyphsmith picture";
+    case FileKind::kArtworx:
+      return "Artworx";
+    case FileKind::kIceDraw:
+      return "iCE Draw";
+    case FileKind::kTundra:
+      return "TundraDraw";
+    case FileKind::kPcBoard:
+      return "PCBoard";
+    case FileKind::kAvatar:
+      return "Avatar";
+    case FileKind::kText:
+      return "plain text";
     case FileKind::kUnknown:
       break;
   }
@@ -111,6 +162,8 @@ std::string_view KnownByName(KnownBy by) {
   switch (by) {
     case KnownBy::kXBinHeader:
       return " (by its XBin header)";
+    case KnownBy::kHeader:
+      return " (by its header)";
     case KnownBy::kSauceDataType:
       return " (by its SAUCE record's DataType)";
     case KnownBy::kShape:
@@ -131,6 +184,30 @@ void Line(std::string& out, std::string_view name, const std::string& value) {
   out += '\n';
 }
 
+// The kinds of character data a SAUCE FileType names.
+FileKind CharacterKind(std::uint8_t fileType) {
+  switch (fileType) {
+    case 4:
+      return FileKind::kPcBoard;
+    case 5:
+      return FileKind::kAvatar;
+    case 8:
+      return FileKind::kTundra;
+    default:
+      return FileKind::kAnsiArt;
+  }
+}
+
+bool CarriesLooks(FileKind kind) {
+  return kind == FileKind::kXBin || kind == FileKind::kArtworx || kind == FileKind::kIceDraw;
+}
+
+std::string Hex(std::uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFFu);
+  return text;
+}
+
 }  // namespace
 
 FileKind KindOfExtension(std::string_view name) {
@@ -141,6 +218,12 @@ FileKind KindOfExtension(std::string_view name) {
   if (extension == "bin") return FileKind::kBin;
   if (extension == "xb" || extension == "xbin") return FileKind::kXBin;
   if (extension == "gsm") return FileKind::kPicture;
+  if (extension == "adf") return FileKind::kArtworx;
+  if (extension == "idf") return FileKind::kIceDraw;
+  if (extension == "tnd") return FileKind::kTundra;
+  if (extension == "pcb") return FileKind::kPcBoard;
+  if (extension == "avt") return FileKind::kAvatar;
+  if (extension == "txt") return FileKind::kText;
   return FileKind::kUnknown;
 }
 
@@ -151,13 +234,16 @@ FileKind KindOf(std::string_view name, std::string_view head, std::uint64_t size
   if (ReadXBinHeader(head)) {
     kind = FileKind::kXBin;
     by = KnownBy::kXBinHeader;
+  } else if (head.starts_with(kIceDrawMagic) || head.starts_with(kTundraMagic)) {
+    kind = head.starts_with(kIceDrawMagic) ? FileKind::kIceDraw : FileKind::kTundra;
+    by = KnownBy::kHeader;
   } else if (sauce &&
              (sauce->record.dataType == kSauceCharacterData ||
               sauce->record.dataType == kSauceBinaryText || sauce->record.dataType == kSauceXBin)) {
     const std::uint8_t type = sauce->record.dataType;
-    kind = type == kSauceCharacterData ? FileKind::kAnsiArt
-           : type == kSauceBinaryText  ? FileKind::kBin
-                                       : FileKind::kXBin;
+    kind = type == kSauceBinaryText ? FileKind::kBin
+           : type == kSauceXBin     ? FileKind::kXBin
+                                    : CharacterKind(sauce->record.fileType);
     by = KnownBy::kSauceDataType;
   } else if (size == kPictureFileLength && HasPictureShape(head.substr(0, kPictureFileLength))) {
     kind = FileKind::kPicture;
@@ -203,6 +289,19 @@ std::string FileInfoText(const FileInfo& info) {
          info.sauceHeight ? std::to_string(*info.sauceWidth) + " x " +
                                 std::to_string(*info.sauceHeight) + " cells (as stated)"
                           : std::to_string(*info.sauceWidth) + " columns (as stated)");
+  }
+  if (info.palette) {
+    std::string colours;
+    for (const std::uint32_t colour : *info.palette)
+      colours += (colours.empty() ? "" : " ") + Hex(colour);
+    Line(out, "Palette", "its own: " + colours);
+  } else if (info.width && CarriesLooks(info.kind)) {
+    Line(out, "Palette", "the PC's");
+  }
+  if (info.fontHeight > 0) {
+    Line(out, "Font", "its own, 8 x " + std::to_string(info.fontHeight) + ", 256 glyphs");
+  } else if (info.width && CarriesLooks(info.kind)) {
+    Line(out, "Font", "none of its own (code page 437)");
   }
   Line(out, "Bytes", std::to_string(info.bytes));
   if (!info.sauce) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,9 +11,21 @@
 
 namespace glyphsmith::convert {
 
-enum class FileKind { kXBin, kAnsiArt, kBin, kPicture, kUnknown };
+enum class FileKind {
+  kXBin,
+  kAnsiArt,
+  kBin,
+  kPicture,
+  kArtworx,
+  kIceDraw,
+  kTundra,
+  kPcBoard,
+  kAvatar,
+  kText,
+  kUnknown
+};
 
-enum class KnownBy { kNothing, kXBinHeader, kSauceDataType, kShape, kExtension };
+enum class KnownBy { kNothing, kXBinHeader, kHeader, kSauceDataType, kShape, kExtension };
 
 struct FileInfo {
   FileKind kind = FileKind::kUnknown;
@@ -25,14 +38,18 @@ struct FileInfo {
   std::optional<std::size_t> sauceWidth;
   std::optional<std::size_t> sauceHeight;
   std::optional<art::FoundSauce> sauce;
+  // The art's own palette and font, for the formats that carry them.
+  std::optional<std::array<std::uint32_t, 16>> palette;
+  std::size_t fontHeight = 0;  // 0 without a font of its own
 };
 
-// What a file is, asked in this order: the XBin header; a SAUCE record's
-// DataType (1 ANSI art, 5 .bin, 6 XBin); the exact shape of a picture the
+// What a file is, asked in this order: the XBin, iCE Draw or TundraDraw
+// header; a SAUCE record's DataType (1 ANSI art, or with FileType 4 PCBoard,
+// 5 Avatar, 8 TundraDraw; 5 .bin, 6 XBin); the exact shape of a picture the
 // editor saved (5766 bytes, CR LF after each layer, colour codes in range);
 // the name's extension (.ans, .ansi, .asc, .nfo and .diz ANSI or text art,
-// .bin, .xb, .gsm). `head` is the file's start (at least its first 5767 bytes
-// where it has them), `size` its length; `name` is only looked at for its
+// .bin, .xb, .gsm, .adf, .idf, .tnd, .pcb, .avt, .txt). `head` is the file's start (at least its
+// first 5767 bytes where it has them), `size` its length; `name` is only looked at for its
 // extension.
 FileKind KindOf(std::string_view name, std::string_view head, std::uint64_t size,
                 const std::optional<art::FoundSauce>& sauce, KnownBy* knownBy = nullptr);

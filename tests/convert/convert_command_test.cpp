@@ -95,7 +95,7 @@ TEST_F(ConvertCommandTest, WrongCommandLines) {
                 ": cannot tell the format to write from its name; give --to\n"},
            {{"a.ans", "-"}, "standard output: cannot tell the format to write"},
            {{"--from", "pdf", "a", "b.gsm"},
-            "--from: 'pdf' is not ans, bin, xbin, gsm, png or html"},
+            "--from: 'pdf' is not ans, bin, xbin, gsm, adf, idf, tnd, pcb, avt, txt, png or html"},
            {{"a.ans", "b.gsm", "--rows", "5-3"}, "--rows: '3' is not a whole number from 5 to"},
            {{"a.ans", "b.gsm", "--wrap", "sometimes"},
             "--wrap: 'sometimes' is not dos or terminal"},

@@ -61,15 +61,25 @@ TEST(FileInfoTest, KindAndSize) {
            {"art.gsm", "short", FileKind::kPicture, KnownBy::kExtension, 80, 24},
            {"dir.x/art.bin", std::string(800, 'b'), FileKind::kBin, KnownBy::kExtension, 80, 5},
            // The editor saves foregrounds 0-31 and backgrounds 0-7, and nothing else.
-           {"top.txt", PictureColoured(31, 7), FileKind::kPicture, KnownBy::kShape, 80, 24},
-           {"below.txt", PictureColoured(-3, 0), FileKind::kUnknown, KnownBy::kNothing,
+           {"top.doc", PictureColoured(31, 7), FileKind::kPicture, KnownBy::kShape, 80, 24},
+           {"below.doc", PictureColoured(-3, 0), FileKind::kUnknown, KnownBy::kNothing,
             std::nullopt, std::nullopt},
-           {"fore.txt", PictureColoured(32, 0), FileKind::kUnknown, KnownBy::kNothing, std::nullopt,
+           {"fore.doc", PictureColoured(32, 0), FileKind::kUnknown, KnownBy::kNothing, std::nullopt,
             std::nullopt},
-           {"bright.txt", PictureColoured(0, 8), FileKind::kUnknown, KnownBy::kNothing,
+           {"bright.doc", PictureColoured(0, 8), FileKind::kUnknown, KnownBy::kNothing,
             std::nullopt, std::nullopt},
-           {"brightest.txt", PictureColoured(0, 15), FileKind::kUnknown, KnownBy::kNothing,
+           {"brightest.doc", PictureColoured(0, 15), FileKind::kUnknown, KnownBy::kNothing,
             std::nullopt, std::nullopt},
+           {"notes.txt", "a\r\nb", FileKind::kText, KnownBy::kExtension, 80, 2},
+           // The scene's other formats: by a header, a record's FileType, a name.
+           {"art.ans", "\x18TUNDRA24ab" + SauceTail({.dataType = 1, .fileType = 1}),
+            FileKind::kTundra, KnownBy::kHeader, 80, 1},
+           {"art", "@X1Fa" + SauceTail({.dataType = 1, .fileType = 4}), FileKind::kPcBoard,
+            KnownBy::kSauceDataType, 80, 1},
+           {"art", "\x16\x08\x03\x01z" + SauceTail({.dataType = 1, .fileType = 5}),
+            FileKind::kAvatar, KnownBy::kSauceDataType, 80, 3},
+           {"art.adf", "\x01" + std::string(4288, '\0') + std::string(320, 'x'), FileKind::kArtworx,
+            KnownBy::kExtension, 80, 2},
            {".bin", "", FileKind::kUnknown, KnownBy::kNothing, std::nullopt, std::nullopt},
        }) {
     const FileInfo info = DescribeFile(c.name, c.file);
@@ -107,6 +117,8 @@ TEST(FileInfoTest, TextShowsEveryField) {
             "Kind:            XBin (by its XBin header)\n"
             "Size:            80 x 24 cells (as drawn)\n"
             "SAUCE size:      80 x 24 cells (as stated)\n"
+            "Palette:         the PC's\n"
+            "Font:            none of its own (code page 437)\n"
             "Bytes:           4113\n"
             "SAUCE Title:     Caf\u00e9 \u2190[2J\n"
             "SAUCE Author:    me\n"
