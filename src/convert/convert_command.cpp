@@ -331,13 +331,16 @@ animation, except for readers who ask for reduced motion.
 
 constexpr std::string_view kInfoHelp = R"(Usage: glyphsmith-convert info FILE
 
-Tells what FILE is, known in this order by: an XBin header; the DataType of a
-SAUCE record (1 ANSI art, 5 .bin, 6 XBin); the shape of a picture file as the
-editor saves it; the extension (.ans, .ansi, .asc, .nfo and .diz ANSI or
-text art, .bin, .xb, .gsm). Then the size of the art as it draws and, labelled
-apart, as its SAUCE record states it, its size in bytes and every field of
-its SAUCE record, with the comment lines. Text from the file is shown
-through the code page 437 table.
+Tells what FILE is, known in this order by: an XBin, iCE Draw or TundraDraw
+header; the DataType of a SAUCE record (1 ANSI art, or by its FileType
+PCBoard 4, Avatar 5 and TundraDraw 8; 5 .bin; 6 XBin); the shape of a
+picture file as the editor saves it; the extension (.ans, .ansi, .asc, .nfo
+and .diz ANSI or text art, .bin, .xb, .adf, .idf, .tnd, .pcb, .avt, .txt,
+.gsm). Then the size of the art as it draws and, labelled apart, as its SAUCE
+record states it, for XBin, Artworx and iCE Draw its palette and whether it
+has a font of its own, its size in bytes and every field of its SAUCE record,
+with the comment lines. Text from the file is shown through the code page 437
+table.
 
   -h, --help   show this help and exit
 )";
