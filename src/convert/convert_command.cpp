@@ -778,12 +778,28 @@ TextEncoding TextEncodingOf(const ParsedArgs& args) {
                                                                  : TextEncoding::kUtf8;
 }
 
+// ANSI for terminals and UTF-8 text are the text forms of formats that carry
+// a SAUCE record, and end where the art does; credits that came with the art
+// or were given for it would otherwise vanish unsaid.
+void WarnCreditsLeftOut(const Art& art, Format format, const ParsedArgs& args,
+                        const std::string& source, const Streams& io) {
+  const bool terminalAnsi = format == Format::kAnsi && args.options.contains("--utf8");
+  const bool utf8Text = format == Format::kText && TextEncodingOf(args) == TextEncoding::kUtf8;
+  if (!terminalAnsi && !utf8Text) return;
+  const bool credited = art.hasSauce || args.options.contains("--title") ||
+                        args.options.contains("--author") || args.options.contains("--group");
+  if (!credited) return;
+  io.Warn(source + ": " + (terminalAnsi ? "ANSI for terminals" : "UTF-8 text") +
+          " has no SAUCE record: the art's title, author, group, date and comments are left out");
+}
+
 // Writes the art as `format` to `out`.
 void WriteArt(Art art, Format format, const std::string& out, const ParsedArgs& args,
               const std::string& source, const Streams& io) {
   const std::optional<RowRange> rows = RowsOption(args);
   if (format != Format::kPicture) KeepRows(art, rows, source, io);
   WarnOwnLooks(art, format, source, io);
+  WarnCreditsLeftOut(art, format, args, source, io);
   CreditArt(art, args, io);
   WrittenArt written;
   try {
