@@ -331,13 +331,16 @@ animation, except for readers who ask for reduced motion.
 
 constexpr std::string_view kInfoHelp = R"(Usage: glyphsmith-convert info FILE
 
-Tells what FILE is, known in this order by: an XBin header; the DataType of a
-SAUCE record (1 ANSI art, 5 .bin, 6 XBin); the shape of a picture file as the
-editor saves it; the extension (.ans, .ansi, .asc, .nfo and .diz ANSI or
-text art, .bin, .xb, .gsm). Then the size of the art as it draws and, labelled
-apart, as its SAUCE record states it, its size in bytes and every field of
-its SAUCE record, with the comment lines. Text from the file is shown
-through the code page 437 table.
+Tells what FILE is, known in this order by: an XBin, iCE Draw or TundraDraw
+header; the DataType of a SAUCE record (1 ANSI art, or by its FileType
+PCBoard 4, Avatar 5 and TundraDraw 8; 5 .bin; 6 XBin); the shape of a
+picture file as the editor saves it; the extension (.ans, .ansi, .asc, .nfo
+and .diz ANSI or text art, .bin, .xb, .adf, .idf, .tnd, .pcb, .avt, .txt,
+.gsm). Then the size of the art as it draws and, labelled apart, as its SAUCE
+record states it, for XBin, Artworx and iCE Draw its palette and whether it
+has a font of its own, its size in bytes and every field of its SAUCE record,
+with the comment lines. Text from the file is shown through the code page 437
+table.
 
   -h, --help   show this help and exit
 )";
@@ -775,12 +778,28 @@ TextEncoding TextEncodingOf(const ParsedArgs& args) {
                                                                  : TextEncoding::kUtf8;
 }
 
+// ANSI for terminals and UTF-8 text are the text forms of formats that carry
+// a SAUCE record, and end where the art does; credits that came with the art
+// or were given for it would otherwise vanish unsaid.
+void WarnCreditsLeftOut(const Art& art, Format format, const ParsedArgs& args,
+                        const std::string& source, const Streams& io) {
+  const bool terminalAnsi = format == Format::kAnsi && args.options.contains("--utf8");
+  const bool utf8Text = format == Format::kText && TextEncodingOf(args) == TextEncoding::kUtf8;
+  if (!terminalAnsi && !utf8Text) return;
+  const bool credited = art.hasSauce || args.options.contains("--title") ||
+                        args.options.contains("--author") || args.options.contains("--group");
+  if (!credited) return;
+  io.Warn(source + ": " + (terminalAnsi ? "ANSI for terminals" : "UTF-8 text") +
+          " has no SAUCE record: the art's title, author, group, date and comments are left out");
+}
+
 // Writes the art as `format` to `out`.
 void WriteArt(Art art, Format format, const std::string& out, const ParsedArgs& args,
               const std::string& source, const Streams& io) {
   const std::optional<RowRange> rows = RowsOption(args);
   if (format != Format::kPicture) KeepRows(art, rows, source, io);
   WarnOwnLooks(art, format, source, io);
+  WarnCreditsLeftOut(art, format, args, source, io);
   CreditArt(art, args, io);
   WrittenArt written;
   try {

@@ -108,15 +108,23 @@ TEST_F(SceneFormatsCommandTest, TextAndAnsiForTerminals) {
   EXPECT_NE(utf8.err.find("plain text holds no colours: 1 cell loses its"), std::string::npos)
       << utf8.err;
   EXPECT_EQ(Slurp(Path("t.txt")), "\u2588\n x\n");
+  const std::string creditsLeftOut = "has no SAUCE record: the art's title, author, group, date";
+  EXPECT_NE(utf8.err.find("UTF-8 text " + creditsLeftOut), std::string::npos) << utf8.err;
   ASSERT_EQ(Convert({"--encoding=cp437", Path("t.xb"), Path("dos.txt")}).status, kStatusDone);
   const std::string dos = Slurp(Path("dos.txt"));
   EXPECT_EQ(dos.substr(0, dos.find('\x1a')), "\xdb\r\n x\r\n");
   EXPECT_EQ(dos.substr(dos.size() - 128, 5), "SAUCE");
 
-  ASSERT_EQ(Convert({"--utf8", Path("t.xb"), Path("t.ans")}).status, kStatusDone);
+  const ConvertResult terminal = Convert({"--utf8", Path("t.xb"), Path("t.ans")});
+  ASSERT_EQ(terminal.status, kStatusDone);
+  EXPECT_NE(terminal.err.find("ANSI for terminals " + creditsLeftOut), std::string::npos)
+      << terminal.err;
   EXPECT_EQ(Slurp(Path("t.ans")), "\x1b[0;97;44m\u2588\x1b[0m\n\x1b[0;37;40m x\x1b[0m\n");
-  ASSERT_EQ(Convert({"--utf8", "--width", "4", Path("t.ans"), Path("back.xb")}).status,
-            kStatusDone);
+  // Art without a record and without credits given loses nothing to say.
+  const ConvertResult back = Convert({"--utf8", "--width", "4", Path("t.ans"), Path("back.xb")});
+  ASSERT_EQ(back.status, kStatusDone);
+  EXPECT_EQ(Convert({"--utf8", Path("t.ans"), Path("again.ans")}).err.find("SAUCE"),
+            std::string::npos);
   EXPECT_EQ(ReadXBin(Slurp(Path("back.xb"))).art.cells, art.cells);
 }
 
