@@ -50,12 +50,7 @@ WrittenArt WriteArtworx(const Art& art, std::string_view pcFont) {
     }
   }
   // SAUCE has no type of its own for Artworx; the record carries the credits.
-  SauceRecord sauce = CreditedSauce(art.credits, "");
-  sauce.dataType = 0;
-  sauce.fileType = 0;
-  sauce.flags = 0;
-  sauce.fontName.clear();
-  AppendSauce(out, sauce, art.credits.comments);
+  AppendSauce(out, UntypedSauce(art.credits), art.credits.comments);
   return file;
 }
 

@@ -70,12 +70,7 @@ WrittenArt WriteIceDraw(const Art& art, std::string_view pcFont) {
   out += FontToWrite(art, pcFont, kFormat, file.warnings);
   for (const std::uint32_t colour : PaletteToWrite(art))
     AppendVgaColour(out, colour);
-  SauceRecord sauce = CreditedSauce(art.credits, "");
-  sauce.dataType = 0;
-  sauce.fileType = 0;
-  sauce.flags = 0;
-  sauce.fontName.clear();
-  AppendSauce(out, sauce, art.credits.comments);
+  AppendSauce(out, UntypedSauce(art.credits), art.credits.comments);
   return file;
 }
 

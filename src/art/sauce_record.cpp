@@ -87,6 +87,15 @@ SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFon
   return record;
 }
 
+SauceRecord UntypedSauce(const ArtCredits& credits) {
+  SauceRecord record = CreditedSauce(credits, "");
+  record.dataType = 0;
+  record.fileType = 0;
+  record.flags = 0;
+  record.fontName.clear();
+  return record;
+}
+
 void AppendSauce(std::string& art, SauceRecord record, const std::vector<std::string>& comments) {
   record.fileSize = static_cast<std::uint32_t>(art.size());
   art += kEndOfFile;

@@ -61,6 +61,11 @@ inline constexpr int kSauceLetterSpacingShift = 1;
 // `defaultFont` where the art names none.
 SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFont);
 
+// For a format SAUCE has no type of its own for (Artworx, iCE Draw): the
+// credits alone, DataType and FileType 0, no flags and no font name, since
+// the file carries its own font.
+SauceRecord UntypedSauce(const ArtCredits& credits);
+
 // Ends `art` with the end-of-file byte, the comment block of `comments` (the
 // first 255, each cut to 64 characters) and `record`, whose FileSize becomes
 // the length of the art before them and whose Comments their count.
