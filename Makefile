@@ -43,12 +43,13 @@ test: deps-test $(TEST_DIR)/build.ninja
 # last the converter's peak memory on unbounded inputs.
 bench: deps-bench $(RELEASE_DIR)/build.ninja
 	cmake -S . -B $(RELEASE_DIR) -DGLYPHSMITH_BENCH=ON
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures glyphsmith_input_figures glyphsmith_convert_figures glyphsmith_art_figures
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target glyphsmith_bench glyphsmith_terminal_figures glyphsmith_input_figures glyphsmith_convert_figures glyphsmith_art_figures glyphsmith_stream_figures
 	$(RELEASE_DIR)/bench/glyphsmith_bench
 	$(RELEASE_DIR)/bench/terminal/glyphsmith_terminal_figures
 	$(RELEASE_DIR)/bench/terminal/glyphsmith_input_figures
 	$(RELEASE_DIR)/bench/convert/glyphsmith_convert_figures
 	$(RELEASE_DIR)/bench/convert/glyphsmith_art_figures
+	$(RELEASE_DIR)/bench/convert/glyphsmith_stream_figures
 
 # Builds only what is installed, so neither tests nor benchmarks are needed.
 install: deps-build $(RELEASE_DIR)/build.ninja

@@ -53,113 +53,6 @@ void AppendAttribute(std::string& out, std::uint8_t attr, bool blink) {
   }
 }
 
-// The cursor of a DOS screen, which wraps as soon as the last column is drawn.
-class AvatarScreen {
- public:
-  explicit AvatarScreen(std::size_t width) : grid_(width) {}
-
-  void Draw(std::uint8_t glyph) {
-    if (col_ >= grid_.width()) NextLine();
-    grid_.Put(row_, col_++, {glyph, attr_});
-    if (col_ == grid_.width()) NextLine();
-  }
-  void NextLine() {
-    col_ = 0;
-    ++row_;
-  }
-  void Run(std::string_view bytes);
-  std::size_t laterCodes() const { return laterCodes_; }
-  Art TakeArt() { return grid_.TakeArt(); }
-
- private:
-  // A command after ^V; returns the bytes it took after its code.
-  std::size_t Command(std::string_view bytes, std::size_t at);
-
-  CellGrid grid_;
-  std::size_t row_ = 0;
-  std::size_t col_ = 0;
-  std::uint8_t attr_ = kAvatarDefaultAttribute;
-  std::size_t laterCodes_ = 0;
-};
-
-std::size_t AvatarScreen::Command(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
-  const std::size_t left = bytes.size() - at;
-  switch (byte(0)) {
-    case kSetAttribute:
-      if (left < 2) return left;
-      attr_ = static_cast<std::uint8_t>(byte(1) & ~kBlinkBit);
-      return 2;
-    case kBlinkOn:
-      attr_ |= kBlinkBit;
-      return 1;
-    case kUp:
-      if (row_ > 0) --row_;
-      return 1;
-    case kDown:
-      ++row_;
-      return 1;
-    case kLeft:
-      if (col_ > 0) col_ = std::min(col_, grid_.width()) - 1;
-      return 1;
-    case kRight:
-      if (col_ + 1 < grid_.width()) ++col_;
-      return 1;
-    case kClearToEnd:
-      grid_.ClearRowFrom(row_, std::min(col_, grid_.width()), attr_);
-      return 1;
-    case kPosition:
-      if (left < 3) return left;
-      row_ = byte(1) > 0 ? byte(1) - 1u : 0;
-      col_ = std::min<std::size_t>(byte(2) > 0 ? byte(2) - 1u : 0, grid_.width() - 1);
-      return 3;
-    default:
-      ++laterCodes_;
-      return 1;
-  }
-}
-
-void AvatarScreen::Run(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto c = static_cast<std::uint8_t>(bytes[at++]);
-    switch (c) {
-      case kEnd:
-        return;
-      case kCarriageReturn:
-        col_ = 0;
-        break;
-      case kLineFeed:
-        NextLine();
-        break;
-      case kBackspace:
-        if (col_ > 0) --col_;
-        break;
-      case kTab:
-        col_ = std::min(grid_.width(), (col_ / kTabStop + 1) * kTabStop);
-        break;
-      case kClearScreen:
-        grid_.Clear();
-        row_ = 0;
-        col_ = 0;
-        attr_ = kAvatarDefaultAttribute;
-        break;
-      case kRepeat:
-        if (bytes.size() - at < 2) return;
-        for (std::size_t i = 0; i < static_cast<std::uint8_t>(bytes[at + 1]); ++i)
-          Draw(static_cast<std::uint8_t>(bytes[at]));
-        at += 2;
-        break;
-      case kCommand:
-        if (at == bytes.size()) return;
-        at += Command(bytes, at);
-        break;
-      default:
-        Draw(c);
-        break;
-    }
-  }
-}
-
 }  // namespace
 
 WrittenArt WriteAvatar(const Art& art) {
@@ -227,30 +120,189 @@ WrittenArt WriteAvatar(const Art& art) {
   return file;
 }
 
-ReadArt ReadAvatar(std::string_view file, std::optional<std::size_t> width) {
-  std::string_view bytes = file;
-  const std::optional<FoundSauce> sauce = FindSauce(file);
-  std::size_t cols = 80;
-  if (sauce) {
-    bytes = file.substr(0, sauce->artLength);
-    if (sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
-      cols = sauce->record.tInfo1;
+// The cursor of a DOS screen, which wraps as soon as the last column is drawn.
+class AvatarReader::Screen {
+ public:
+  explicit Screen(std::size_t width) : grid_(width) {}
+
+  void Draw(std::uint8_t glyph) {
+    if (col_ >= grid_.width()) NextLine();
+    grid_.Put(row_, col_++, {glyph, attr_});
+    if (col_ == grid_.width()) NextLine();
   }
+  void NextLine() {
+    col_ = 0;
+    ++row_;
+  }
+  // Reads what it can of `bytes` and returns how many it took; short of
+  // `last`, a code they end inside waits for more.
+  std::size_t Read(std::string_view bytes, bool last);
+  bool ended() const { return ended_; }
+  std::size_t laterCodes() const { return laterCodes_; }
+  Art TakeArt() { return grid_.TakeArt(); }
+
+ private:
+  // A command after ^V; returns the bytes it took after its code.
+  std::size_t Command(std::string_view bytes, std::size_t at);
+
+  CellGrid grid_;
+  std::size_t row_ = 0;
+  std::size_t col_ = 0;
+  std::uint8_t attr_ = kAvatarDefaultAttribute;
+  std::size_t laterCodes_ = 0;
+  bool ended_ = false;
+};
+
+std::size_t AvatarReader::Screen::Command(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
+  const std::size_t left = bytes.size() - at;
+  switch (byte(0)) {
+    case kSetAttribute:
+      if (left < 2) return left;
+      attr_ = static_cast<std::uint8_t>(byte(1) & ~kBlinkBit);
+      return 2;
+    case kBlinkOn:
+      attr_ |= kBlinkBit;
+      return 1;
+    case kUp:
+      if (row_ > 0) --row_;
+      return 1;
+    case kDown:
+      ++row_;
+      return 1;
+    case kLeft:
+      if (col_ > 0) col_ = std::min(col_, grid_.width()) - 1;
+      return 1;
+    case kRight:
+      if (col_ + 1 < grid_.width()) ++col_;
+      return 1;
+    case kClearToEnd:
+      grid_.ClearRowFrom(row_, std::min(col_, grid_.width()), attr_);
+      return 1;
+    case kPosition:
+      if (left < 3) return left;
+      row_ = byte(1) > 0 ? byte(1) - 1u : 0;
+      col_ = std::min<std::size_t>(byte(2) > 0 ? byte(2) - 1u : 0, grid_.width() - 1);
+      return 3;
+    default:
+      ++laterCodes_;
+      return 1;
+  }
+}
+
+std::size_t AvatarReader::Screen::Read(std::string_view bytes, bool last) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t start = at;
+    const auto c = static_cast<std::uint8_t>(bytes[at++]);
+    const std::size_t left = bytes.size() - at;
+    switch (c) {
+      case kEnd:
+        ended_ = true;
+        return bytes.size();
+      case kCarriageReturn:
+        col_ = 0;
+        break;
+      case kLineFeed:
+        NextLine();
+        break;
+      case kBackspace:
+        if (col_ > 0) --col_;
+        break;
+      case kTab:
+        col_ = std::min(grid_.width(), (col_ / kTabStop + 1) * kTabStop);
+        break;
+      case kClearScreen:
+        grid_.Clear();
+        row_ = 0;
+        col_ = 0;
+        attr_ = kAvatarDefaultAttribute;
+        break;
+      case kRepeat:
+        if (left < 2) {
+          if (!last) return start;
+          // A repeat cut by the file's end ends the art.
+          ended_ = true;
+          return bytes.size();
+        }
+        for (std::size_t i = 0; i < static_cast<std::uint8_t>(bytes[at + 1]); ++i)
+          Draw(static_cast<std::uint8_t>(bytes[at]));
+        at += 2;
+        break;
+      case kCommand: {
+        if (left == 0) {
+          if (!last) return start;
+          ended_ = true;
+          return bytes.size();
+        }
+        const auto code = static_cast<std::uint8_t>(bytes[at]);
+        const std::size_t length = code == kSetAttribute ? 2 : code == kPosition ? 3 : 1;
+        if (left < length && !last) return start;
+        at += Command(bytes, at);
+        break;
+      }
+      default:
+        Draw(c);
+        break;
+    }
+  }
+  return bytes.size();
+}
+
+namespace {
+
+std::size_t ColumnsOf(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width) {
+  std::size_t cols = 80;
+  if (sauce && sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
+    cols = sauce->record.tInfo1;
   if (width) cols = *width;
   if (cols == 0) throw FormatError("the art cannot be 0 columns wide");
-  AvatarScreen screen(cols);
-  screen.Run(bytes);
-  ReadArt read;
-  read.art = screen.TakeArt();
-  if (sauce) {
-    read.art.hasSauce = true;
-    read.art.credits = CreditsFromSauce(*sauce);
+  return cols;
+}
+
+}  // namespace
+
+AvatarReader::AvatarReader(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width)
+    : sauce_(sauce), screen_(std::make_unique<Screen>(ColumnsOf(sauce, width))) {}
+
+AvatarReader::~AvatarReader() = default;
+
+bool AvatarReader::ended() const {
+  return screen_->ended();
+}
+
+void AvatarReader::Feed(std::string_view bytes) {
+  if (ended()) return;
+  // Most pieces end between codes and are read where they stand; only one
+  // that ends inside a code is joined to the next.
+  if (held_.empty()) {
+    held_.assign(bytes.substr(screen_->Read(bytes, false)));
+  } else {
+    held_ += bytes;
+    held_.erase(0, screen_->Read(held_, false));
   }
-  if (screen.laterCodes() > 0) {
-    read.warnings.push_back(Counted(screen.laterCodes(), "code", "codes") +
+}
+
+ReadArt AvatarReader::Finish() {
+  if (!ended()) screen_->Read(held_, true);
+  held_.clear();
+  ReadArt read;
+  read.art = screen_->TakeArt();
+  if (sauce_) {
+    read.art.hasSauce = true;
+    read.art.credits = CreditsFromSauce(*sauce_);
+  }
+  if (screen_->laterCodes() > 0) {
+    read.warnings.push_back(Counted(screen_->laterCodes(), "code", "codes") +
                             " of Avatar's later levels (^V and a code past 8) are skipped");
   }
   return read;
+}
+
+ReadArt ReadAvatar(std::string_view file, std::optional<std::size_t> width) {
+  const std::optional<FoundSauce> sauce = FindSauce(file);
+  AvatarReader reader(sauce, width);
+  reader.Feed(sauce ? file.substr(0, sauce->artLength) : file);
+  return reader.Finish();
 }
 
 }  // namespace glyphsmith::art

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "art/art.h"
+#include "art/sauce_record.h"
 #include "art/written_art.h"
 
 namespace glyphsmith::art {
@@ -31,10 +35,32 @@ inline constexpr std::uint8_t kAvatarDefaultAttribute = 3;
 // each is a warning. Art wider than 65535 columns is refused (FormatError).
 WrittenArt WriteAvatar(const Art& art);
 
-// Reads a whole Avatar file into art as wide as `width`, else its SAUCE
-// record's, else 80, and as tall as what it draws. Codes of the later levels
-// are skipped, counted in a warning. Throws FormatError when the art grows
-// past kMaxArtCells.
+// Reads Avatar as the file streams in: the bytes before its SAUCE record,
+// fed in pieces of any size, read as they would be whole, into art as wide
+// as `width`, else the record's, else 80, and as tall as what it draws.
+// Codes of the later levels are skipped, counted in a warning. Memory is the
+// cells and the few bytes of a code that a piece's end cut. Throws
+// FormatError for a width of 0 and when the art grows past kMaxArtCells.
+class AvatarReader {
+ public:
+  AvatarReader(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width);
+  AvatarReader(const AvatarReader&) = delete;
+  AvatarReader& operator=(const AvatarReader&) = delete;
+  ~AvatarReader();
+
+  void Feed(std::string_view bytes);
+  // Whether the art ended (the end-of-file byte): nothing after it counts.
+  bool ended() const;
+  ReadArt Finish();
+
+ private:
+  class Screen;
+  std::optional<FoundSauce> sauce_;
+  std::unique_ptr<Screen> screen_;
+  std::string held_;
+};
+
+// The art of a whole Avatar file, its SAUCE record included.
 ReadArt ReadAvatar(std::string_view file, std::optional<std::size_t> width = std::nullopt);
 
 }  // namespace glyphsmith::art

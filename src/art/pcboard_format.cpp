@@ -113,70 +113,102 @@ WrittenArt WritePcBoard(const Art& art) {
   return file;
 }
 
-ReadArt ReadPcBoard(std::string_view file, std::optional<std::size_t> width) {
-  std::string_view bytes = file;
-  const std::optional<FoundSauce> sauce = FindSauce(file);
+namespace {
+
+std::size_t ColumnsOf(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width) {
   std::size_t cols = 80;
-  if (sauce) {
-    bytes = file.substr(0, sauce->artLength);
-    if (sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
-      cols = sauce->record.tInfo1;
-  }
+  if (sauce && sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
+    cols = sauce->record.tInfo1;
   if (width) cols = *width;
   if (cols == 0) throw FormatError("the art cannot be 0 columns wide");
-  CellGrid grid(cols);
-  std::size_t row = 0;
-  std::size_t col = 0;
-  std::uint8_t attr = kBlankCell.attr;
+  return cols;
+}
+
+}  // namespace
+
+PcBoardReader::PcBoardReader(const std::optional<FoundSauce>& sauce,
+                             std::optional<std::size_t> width)
+    : sauce_(sauce), cols_(ColumnsOf(sauce, width)), grid_(cols_) {}
+
+void PcBoardReader::Feed(std::string_view bytes) {
+  if (ended_) return;
+  // Most pieces end away from an "@" and are read where they stand; only
+  // one that ends near one is joined to the next.
+  if (held_.empty()) {
+    held_.assign(bytes.substr(Read(bytes, false)));
+  } else {
+    held_ += bytes;
+    held_.erase(0, Read(held_, false));
+  }
+}
+
+std::size_t PcBoardReader::Read(std::string_view bytes, bool last) {
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto c = static_cast<std::uint8_t>(bytes[at]);
-    if (c == kEndOfFile) break;
+    if (c == kEndOfFile) {
+      ended_ = true;
+      return bytes.size();
+    }
     switch (c) {
       case '\r':
-        col = 0;
+        col_ = 0;
         continue;
       case '\n':
-        ++row;
-        col = 0;
+        ++row_;
+        col_ = 0;
         continue;
       case '\t':
-        col = std::min(cols, (col / kTabStop + 1) * kTabStop);
+        col_ = std::min(cols_, (col_ / kTabStop + 1) * kTabStop);
         continue;
       default:
         break;
     }
     if (c == '@') {
+      if (!last && bytes.size() - at < kClear.size()) return at;
       if (const std::optional<std::uint8_t> colour = ColourCode(bytes, at)) {
-        attr = *colour;
+        attr_ = *colour;
         at += 3;
         continue;
       }
       if (bytes.substr(at).starts_with(kClear)) {
-        grid.Clear();
-        row = 0;
-        col = 0;
+        grid_.Clear();
+        row_ = 0;
+        col_ = 0;
         at += kClear.size() - 1;
         continue;
       }
     }
-    if (col >= cols) {
-      col = 0;
-      ++row;
+    if (col_ >= cols_) {
+      col_ = 0;
+      ++row_;
     }
-    grid.Put(row, col++, {c, attr});
+    grid_.Put(row_, col_++, {c, attr_});
     // DOS moves the cursor on as soon as the last column is drawn.
-    if (col == cols) {
-      col = 0;
-      ++row;
+    if (col_ == cols_) {
+      col_ = 0;
+      ++row_;
     }
   }
+  return bytes.size();
+}
+
+ReadArt PcBoardReader::Finish() {
+  if (!ended_) Read(held_, true);
+  held_.clear();
   ReadArt read;
-  read.art = grid.TakeArt();
-  if (sauce) {
+  read.art = grid_.TakeArt();
+  if (sauce_) {
     read.art.hasSauce = true;
-    read.art.credits = CreditsFromSauce(*sauce);
+    read.art.credits = CreditsFromSauce(*sauce_);
   }
   return read;
+}
+
+ReadArt ReadPcBoard(std::string_view file, std::optional<std::size_t> width) {
+  const std::optional<FoundSauce> sauce = FindSauce(file);
+  PcBoardReader reader(sauce, width);
+  reader.Feed(sauce ? file.substr(0, sauce->artLength) : file);
+  return reader.Finish();
 }
 
 }  // namespace glyphsmith::art

@@ -25,18 +25,6 @@ void AppendNumber(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// A colour of the file as one of the PC's, and whether it was one exactly.
-struct MatchedColour {
-  int pc = 0;
-  bool exact = true;
-};
-
-MatchedColour Matched(std::uint32_t rgb) {
-  rgb &= 0xFFFFFF;
-  const int pc = NearestPcColour(rgb, 16);
-  return {pc, kPcPalette[static_cast<std::size_t>(pc)] == rgb};
-}
-
 }  // namespace
 
 bool IsTundraCommand(std::uint8_t glyph) {
@@ -92,62 +80,84 @@ WrittenArt WriteTundra(const Art& art) {
   return file;
 }
 
-ReadArt ReadTundra(std::string_view file) {
-  if (!file.starts_with(kTundraMagic)) {
-    if (file.size() < kTundraMagic.size() && kTundraMagic.starts_with(file)) {
-      throw FormatError("the file ends inside its TundraDraw header, at offset " +
-                        std::to_string(file.size()));
-    }
-    throw FormatError("not a TundraDraw file: it does not start with byte 24 and \"TUNDRA24\"");
+TundraReader::TundraReader(const std::optional<FoundSauce>& sauce) : sauce_(sauce) {}
+
+TundraReader::MatchedColour TundraReader::Matched(std::uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  const int pc = NearestPcColour(rgb, 16);
+  return {pc, kPcPalette[static_cast<std::size_t>(pc)] == rgb};
+}
+
+void TundraReader::Feed(std::string_view bytes) {
+  // Most pieces end between commands and are read where they stand; only
+  // one that ends inside a command is joined to the next.
+  std::size_t taken = 0;
+  if (held_.empty()) {
+    taken = Read(bytes, false);
+    held_.assign(bytes.substr(taken));
+  } else {
+    held_ += bytes;
+    taken = Read(held_, false);
+    held_.erase(0, taken);
   }
-  std::string_view bytes = file;
-  const std::optional<FoundSauce> sauce = FindSauce(file);
-  if (sauce && sauce->artLength >= kTundraMagic.size()) {
-    bytes = file.substr(0, sauce->artLength);
-    if (bytes.ends_with(kEndOfFile)) bytes.remove_suffix(1);
-  }
-  CellGrid grid(kTundraWidth);
-  std::size_t row = 0;
-  std::size_t col = 0;
-  MatchedColour fore{0, true};
-  MatchedColour back{0, true};
-  std::size_t inexact = 0;
-  std::size_t cut = 0;
-  const auto need = [&](std::size_t at, std::size_t length) {
-    if (bytes.size() - at < length) {
-      throw FormatError("the file ends at offset " + std::to_string(bytes.size()) +
-                        ", inside the command that starts at offset " + std::to_string(at));
+  offset_ += taken;
+}
+
+std::size_t TundraReader::Read(std::string_view bytes, bool last) {
+  std::size_t at = 0;
+  if (!headerRead_) {
+    if (bytes.size() < kTundraMagic.size() && !last) return 0;
+    if (!bytes.starts_with(kTundraMagic)) {
+      if (bytes.size() < kTundraMagic.size() && kTundraMagic.starts_with(bytes)) {
+        throw FormatError("the file ends inside its TundraDraw header, at offset " +
+                          std::to_string(bytes.size()));
+      }
+      throw FormatError("not a TundraDraw file: it does not start with byte 24 and \"TUNDRA24\"");
     }
-  };
-  for (std::size_t at = kTundraMagic.size(); at < bytes.size();) {
-    if (col == kTundraWidth) {
-      col = 0;
-      ++row;
+    headerRead_ = true;
+    at = kTundraMagic.size();
+  }
+  // The end-of-file byte before a record is not art, but a glyph anywhere
+  // else: one that ends a piece waits to be seen followed.
+  std::size_t end = bytes.size();
+  if (sauce_ && end > at && static_cast<std::uint8_t>(bytes[end - 1]) == kEndOfFile) --end;
+  while (at < end) {
+    if (col_ == kTundraWidth) {
+      col_ = 0;
+      ++row_;
     }
     const std::size_t start = at;
-    std::uint8_t glyph = static_cast<std::uint8_t>(bytes[at++]);
+    std::uint8_t glyph = static_cast<std::uint8_t>(bytes[at]);
+    const std::size_t length = glyph == kTundraPosition                                   ? 9
+                               : glyph == kTundraForeground || glyph == kTundraBackground ? 6
+                               : glyph == kTundraBoth                                     ? 10
+                                                                                          : 1;
+    if (end - start < length) {
+      if (!last) return start;
+      throw FormatError("the file ends at offset " + std::to_string(offset_ + end) +
+                        ", inside the command that starts at offset " +
+                        std::to_string(offset_ + start));
+    }
+    ++at;
     switch (glyph) {
       case kTundraPosition:
-        need(start, 9);
-        row = NumberAt(bytes, at);
-        col = NumberAt(bytes, at + 4);
+        row_ = NumberAt(bytes, at);
+        col_ = NumberAt(bytes, at + 4);
         at += 8;
         continue;
       case kTundraForeground:
+        fore_ = Matched(NumberAt(bytes, at + 1));
+        glyph = static_cast<std::uint8_t>(bytes[at]);
+        at += 5;
+        break;
       case kTundraBackground:
-        need(start, 6);
-        if (glyph == kTundraForeground) {
-          fore = Matched(NumberAt(bytes, at + 1));
-        } else {
-          back = Matched(NumberAt(bytes, at + 1));
-        }
+        back_ = Matched(NumberAt(bytes, at + 1));
         glyph = static_cast<std::uint8_t>(bytes[at]);
         at += 5;
         break;
       case kTundraBoth:
-        need(start, 10);
-        fore = Matched(NumberAt(bytes, at + 1));
-        back = Matched(NumberAt(bytes, at + 5));
+        fore_ = Matched(NumberAt(bytes, at + 1));
+        back_ = Matched(NumberAt(bytes, at + 5));
         glyph = static_cast<std::uint8_t>(bytes[at]);
         at += 9;
         break;
@@ -155,31 +165,46 @@ ReadArt ReadTundra(std::string_view file) {
         break;
     }
     if (IsTundraCommand(glyph)) continue;
-    if (col >= kTundraWidth) {
-      ++cut;
+    if (col_ >= kTundraWidth) {
+      ++cut_;
     } else {
-      grid.Put(row, col, {glyph, static_cast<std::uint8_t>(back.pc << 4 | fore.pc)});
-      if (!fore.exact || !back.exact) ++inexact;
+      grid_.Put(row_, col_, {glyph, static_cast<std::uint8_t>(back_.pc << 4 | fore_.pc)});
+      if (!fore_.exact || !back_.exact) ++inexact_;
     }
-    ++col;
+    ++col_;
   }
+  return at;
+}
+
+ReadArt TundraReader::Finish() {
+  Read(held_, true);
+  held_.clear();
   ReadArt read;
-  read.art = grid.TakeArt();
+  read.art = grid_.TakeArt();
   Art& art = read.art;
   art.iceColours = true;
-  if (sauce && bytes.size() < file.size()) {
+  if (sauce_) {
     art.hasSauce = true;
-    art.credits = CreditsFromSauce(*sauce);
+    art.credits = CreditsFromSauce(*sauce_);
   }
-  if (inexact > 0) {
-    read.warnings.push_back(Counted(inexact, "cell", "cells") +
+  if (inexact_ > 0) {
+    read.warnings.push_back(Counted(inexact_, "cell", "cells") +
                             " of colours beyond the PC's sixteen show the nearest of them");
   }
-  if (cut > 0) {
-    read.warnings.push_back(Counted(cut, "glyph", "glyphs") + " put past column " +
+  if (cut_ > 0) {
+    read.warnings.push_back(Counted(cut_, "glyph", "glyphs") + " put past column " +
                             std::to_string(kTundraWidth) + " are cut");
   }
   return read;
+}
+
+ReadArt ReadTundra(std::string_view file) {
+  std::optional<FoundSauce> sauce = FindSauce(file);
+  // A record that leaves no room for the header is not taken for the art's.
+  if (sauce && sauce->artLength < kTundraMagic.size()) sauce.reset();
+  TundraReader reader(sauce);
+  reader.Feed(sauce ? file.substr(0, sauce->artLength) : file);
+  return reader.Finish();
 }
 
 }  // namespace glyphsmith::art

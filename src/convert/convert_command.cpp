@@ -528,15 +528,23 @@ std::optional<RowRange> RowsOption(const ParsedArgs& args) {
 
 // The art as it streams in, so no more than a chunk of it is held (but for
 // input that cannot seek, which ArtInput holds to find the record).
-ReadArt ReadAnsiArtInput(ArtInput& input, const AnsiOptions& options) {
-  AnsiArtReader reader(input.sauce(), options);
+template <typename Reader>
+ReadArt ReadStreamed(ArtInput& input, Reader& reader) {
   std::string chunk;
-  while (!reader.ended()) {
+  while (true) {
+    if constexpr (requires { reader.ended(); }) {
+      if (reader.ended()) break;
+    }
     chunk.clear();
     if (!input.ReadData(chunk, kReadChunk)) break;
     reader.Feed(chunk);
   }
   return reader.Finish();
+}
+
+ReadArt ReadAnsiArtInput(ArtInput& input, const AnsiOptions& options) {
+  AnsiArtReader reader(input.sauce(), options);
+  return ReadStreamed(input, reader);
 }
 
 // A picture held from a pipe that overflowed, then read on as it streams, so
@@ -620,14 +628,25 @@ Art ReadInput(const std::string& path, std::optional<Format> format, Format to,
         DropPcFont(read.art);
         break;
       case Format::kTundra:
-        read = ReadTundra(input.TakeWhole(kMaxInputBytes));
+        // A record that leaves no room for the header is read as art, as
+        // ReadTundra reads it; such a file is a few bytes and its record.
+        if (input.sauce() && input.sauce()->artLength < kTundraMagic.size()) {
+          read = ReadTundra(input.TakeWhole(kMaxInputBytes));
+        } else {
+          TundraReader reader(input.sauce());
+          read = ReadStreamed(input, reader);
+        }
         break;
-      case Format::kPcBoard:
-        read = ReadPcBoard(input.TakeWhole(kMaxInputBytes), widthOption());
+      case Format::kPcBoard: {
+        PcBoardReader reader(input.sauce(), widthOption());
+        read = ReadStreamed(input, reader);
         break;
-      case Format::kAvatar:
-        read = ReadAvatar(input.TakeWhole(kMaxInputBytes), widthOption());
+      }
+      case Format::kAvatar: {
+        AvatarReader reader(input.sauce(), widthOption());
+        read = ReadStreamed(input, reader);
         break;
+      }
       case Format::kBin:
         read = ReadBin(input.TakeWhole(kMaxInputBytes), widthOption());
         break;

@@ -96,5 +96,28 @@ TEST(AvatarFormatTest, SaysWhatItCannotHold) {
   EXPECT_EQ(ArtDifferences(ReadAvatar(written.bytes).art, ArtWith(80, 1, {{1, 3, 'b', 0x47}})), "");
 }
 
+// Cut anywhere, inside a repeat or a command and its arguments, a file reads
+// as it does whole, its warnings too; a code the file ends inside ends it.
+TEST(AvatarFormatTest, ReadsAlikeInPieces) {
+  const std::string art = "a\x16\x01\x1e"s + "b\x19\xdb\x05\x16\x08\x02\x03" + "c\x16\x0a\x16\x02" +
+                          "d\x16\x05" + "\x16\x07\r\ne\x16\x03\x16\x04\x16\x06\x0c" + "f\x1a" + "g";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"with a record", art + SauceTail({.dataType = 1, .fileType = 5, .tInfo1 = 6})},
+      {"without one", art},
+      {"ending inside a repeat", "ab\x19z"},
+      {"ending inside a position", "ab\x16\x08\x02"},
+      {"ending after ^V", "ab\x16"},
+  };
+  for (const auto& [name, file] : cases) {
+    const ReadOutcome whole = OutcomeOf([&] { return ReadAvatar(file); });
+    EXPECT_EQ(PiecesReadingOtherwise(file, whole,
+                                     [](const std::optional<FoundSauce>& sauce) {
+                                       return std::make_unique<AvatarReader>(sauce, std::nullopt);
+                                     }),
+              std::vector<std::string>{})
+        << name;
+  }
+}
+
 }  // namespace
 }  // namespace glyphsmith::art

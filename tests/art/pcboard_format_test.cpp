@@ -141,5 +141,25 @@ TEST(PcBoardFormatTest, AnAtThatWouldStartACodeIsBlanked) {
   EXPECT_EQ(ArtDifferences(ReadPcBoard(cleared.bytes).art, clear), "");
 }
 
+// Cut anywhere, inside a colour code or "@CLS@", a file reads as it does
+// whole; what follows the end-of-file byte is never read.
+TEST(PcBoardFormatTest, ReadsAlikeInPieces) {
+  const std::string art = "ab@X1Fcd@CLS@e@X4\tf@XAEg@CLSh@x0a\r\nij\x1a@X";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"with a record", art + SauceTail({.dataType = 1, .fileType = 4, .tInfo1 = 4})},
+      {"without one", art},
+      {"ending on an @", "ab@"},
+  };
+  for (const auto& [name, file] : cases) {
+    const ReadOutcome whole = OutcomeOf([&] { return ReadPcBoard(file); });
+    EXPECT_EQ(PiecesReadingOtherwise(file, whole,
+                                     [](const std::optional<FoundSauce>& sauce) {
+                                       return std::make_unique<PcBoardReader>(sauce, std::nullopt);
+                                     }),
+              std::vector<std::string>{})
+        << name;
+  }
+}
+
 }  // namespace
 }  // namespace glyphsmith::art

@@ -7,6 +7,7 @@
 #include "art/format_fixture.h"
 #include "art/palette.h"
 #include "art/picture_fixture.h"
+#include "art/sauce_fixture.h"
 
 namespace glyphsmith::art {
 namespace {
@@ -112,6 +113,30 @@ TEST(TundraFormatTest, RefusesWhatIsNotWhole) {
               ReadTundra(kHeader + Position(0x7FFFFFFF, 0) + "x");
             }).find("more than the 16 million"),
             std::string::npos);
+}
+
+// Cut anywhere, inside the header or a command, or just before the
+// end-of-file byte (not art before a record, a glyph anywhere else), a file
+// reads as it does whole: its cells, its warnings, its refusal.
+TEST(TundraFormatTest, ReadsAlikeInPieces) {
+  const std::string art = kHeader + "\x06\x1a"s + BigEndian(0xFA5050) + BigEndian(0x0000AA) +
+                          "a\x1a" + "\x02" + "b" + BigEndian(0xAA0000) + Position(1, 79) + "xyz" +
+                          "\x04" + "c" + BigEndian(0x555555) + "\x1a";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"with a record", art + SauceTail({.dataType = 1, .fileType = 8})},
+      {"without one", art},
+      {"ending inside a command", kHeader + "ab\x06x" + BigEndian(1)},
+      {"ending inside the header", "\x18TUN"},
+  };
+  for (const auto& [name, file] : cases) {
+    const ReadOutcome whole = OutcomeOf([&] { return ReadTundra(file); });
+    EXPECT_EQ(PiecesReadingOtherwise(file, whole,
+                                     [](const std::optional<FoundSauce>& sauce) {
+                                       return std::make_unique<TundraReader>(sauce);
+                                     }),
+              std::vector<std::string>{})
+        << name;
+  }
 }
 
 }  // namespace
