@@ -23,9 +23,9 @@ unset BASH_COMPLETION_USER_DIR XDG_DATA_HOME
 # shellcheck disable=SC1090
 source "$loader"
 __load_completion glyphsmith-convert
-spec=$(complete -p glyphsmith-convert 2>/dev/null) ||
+registered=$(complete -p glyphsmith-convert 2>/dev/null) ||
   { echo "completion_test: FAIL: bash-completion found no completion for glyphsmith-convert" >&2; exit 1; }
-function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registered")
 
 # What the completion offers at the end of LINE, sorted, one line. Bash splits
 # the line at blanks and at each of COMP_WORDBREAKS that a completion sees, of
