@@ -117,9 +117,7 @@ WrittenArt WriteAnsiArt(const Art& art) {
                             cells);
   }
 
-  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
-  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
-  sauce.tInfo2 = art.height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(art.height);
+  SauceRecord sauce = CharacterSauce(art.credits, kSauceAnsiFile, art.width, art.height);
   if (art.iceColours) sauce.flags |= kSauceIceColours;
   AppendSauce(out, sauce, art.credits.comments);
   return file;

@@ -5,6 +5,7 @@
 #include "art/cell_grid.h"
 #include "art/format_error.h"
 #include "art/sauce_record.h"
+#include "art/vga_looks.h"
 
 namespace glyphsmith::art {
 
@@ -107,16 +108,9 @@ WrittenArt WriteAvatar(const Art& art) {
     out += "\r\n";
   }
   blanked.Warn(file.warnings, "glyphs Avatar takes as controls are written as blanks");
-  if (bright > 0) {
-    file.warnings.push_back("Avatar has no bright backgrounds: " +
-                            Counted(bright, "cell of one blinks", "cells of one blink") +
-                            " on its dark form");
-  }
-  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
-  sauce.fileType = kSauceAvatarFile;
-  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
-  sauce.tInfo2 = art.height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(art.height);
-  AppendSauce(out, sauce, art.credits.comments);
+  WarnBrightShownDark(bright, "Avatar", file.warnings);
+  AppendSauce(out, CharacterSauce(art.credits, kSauceAvatarFile, art.width, art.height),
+              art.credits.comments);
   return file;
 }
 
@@ -248,21 +242,8 @@ std::size_t AvatarReader::Screen::Read(std::string_view bytes, bool last) {
   return bytes.size();
 }
 
-namespace {
-
-std::size_t ColumnsOf(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width) {
-  std::size_t cols = 80;
-  if (sauce && sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
-    cols = sauce->record.tInfo1;
-  if (width) cols = *width;
-  if (cols == 0) throw FormatError("the art cannot be 0 columns wide");
-  return cols;
-}
-
-}  // namespace
-
 AvatarReader::AvatarReader(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width)
-    : sauce_(sauce), screen_(std::make_unique<Screen>(ColumnsOf(sauce, width))) {}
+    : sauce_(sauce), screen_(std::make_unique<Screen>(CharacterColumns(sauce, width))) {}
 
 AvatarReader::~AvatarReader() = default;
 

@@ -3,6 +3,7 @@
 #include "art/cell_grid.h"
 #include "art/format_error.h"
 #include "art/sauce_record.h"
+#include "art/vga_looks.h"
 
 namespace glyphsmith::art {
 
@@ -100,35 +101,15 @@ WrittenArt WritePcBoard(const Art& art) {
     out += "\r\n";
   }
   blanked.Warn(file.warnings, "glyphs PCBoard takes as controls or codes are written as blanks");
-  if (bright > 0) {
-    file.warnings.push_back("PCBoard has no bright backgrounds: " +
-                            Counted(bright, "cell of one blinks", "cells of one blink") +
-                            " on its dark form");
-  }
-  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
-  sauce.fileType = kSaucePcBoardFile;
-  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
-  sauce.tInfo2 = art.height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(art.height);
-  AppendSauce(out, sauce, art.credits.comments);
+  WarnBrightShownDark(bright, "PCBoard", file.warnings);
+  AppendSauce(out, CharacterSauce(art.credits, kSaucePcBoardFile, art.width, art.height),
+              art.credits.comments);
   return file;
 }
 
-namespace {
-
-std::size_t ColumnsOf(const std::optional<FoundSauce>& sauce, std::optional<std::size_t> width) {
-  std::size_t cols = 80;
-  if (sauce && sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
-    cols = sauce->record.tInfo1;
-  if (width) cols = *width;
-  if (cols == 0) throw FormatError("the art cannot be 0 columns wide");
-  return cols;
-}
-
-}  // namespace
-
 PcBoardReader::PcBoardReader(const std::optional<FoundSauce>& sauce,
                              std::optional<std::size_t> width)
-    : sauce_(sauce), cols_(ColumnsOf(sauce, width)), grid_(cols_) {}
+    : sauce_(sauce), cols_(CharacterColumns(sauce, width)), grid_(cols_) {}
 
 void PcBoardReader::Feed(std::string_view bytes) {
   if (ended_) return;

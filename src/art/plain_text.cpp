@@ -66,11 +66,8 @@ WrittenArt WritePlainText(const Art& art, TextEncoding encoding) {
     out += "\r\n";
   }
   blanked.Warn(file.warnings, "glyphs that text readers take as controls are written as blanks");
-  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
-  sauce.fileType = kSauceAsciiFile;
-  sauce.tInfo1 = static_cast<std::uint16_t>(art.width);
-  sauce.tInfo2 = art.height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(art.height);
-  AppendSauce(out, sauce, art.credits.comments);
+  AppendSauce(out, CharacterSauce(art.credits, kSauceAsciiFile, art.width, art.height),
+              art.credits.comments);
   return file;
 }
 

@@ -1,6 +1,9 @@
 #include "art/sauce_record.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "art/format_error.h"
 
 namespace glyphsmith::art {
 
@@ -85,6 +88,25 @@ SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFon
   record.fontName = credits.fontName.empty() ? std::string(defaultFont) : credits.fontName;
   record.flags = static_cast<std::uint8_t>((credits.letterSpacing & 3) << kSauceLetterSpacingShift);
   return record;
+}
+
+SauceRecord CharacterSauce(const ArtCredits& credits, std::uint8_t fileType, std::size_t width,
+                           std::size_t height) {
+  SauceRecord record = CreditedSauce(credits, kSauceVgaFont);
+  record.fileType = fileType;
+  record.tInfo1 = static_cast<std::uint16_t>(width);
+  record.tInfo2 = height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(height);
+  return record;
+}
+
+std::size_t CharacterColumns(const std::optional<FoundSauce>& sauce,
+                             std::optional<std::size_t> width) {
+  std::size_t cols = 80;
+  if (sauce && sauce->record.dataType == kSauceCharacterData && sauce->record.tInfo1 > 0)
+    cols = sauce->record.tInfo1;
+  if (width) cols = *width;
+  if (cols == 0) throw FormatError("the art cannot be 0 columns wide");
+  return cols;
 }
 
 SauceRecord UntypedSauce(const ArtCredits& credits) {

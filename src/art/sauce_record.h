@@ -61,6 +61,11 @@ inline constexpr int kSauceLetterSpacingShift = 1;
 // `defaultFont` where the art names none.
 SauceRecord CreditedSauce(const ArtCredits& credits, std::string_view defaultFont);
 
+// A character-data record of `fileType` for art of width x height cells in
+// the PC's own font: TInfo2 is 0 where the height does not fit its 16 bits.
+SauceRecord CharacterSauce(const ArtCredits& credits, std::uint8_t fileType, std::size_t width,
+                           std::size_t height);
+
 // For a format SAUCE has no type of its own for (Artworx, iCE Draw): the
 // credits alone, DataType and FileType 0, no flags and no font name, since
 // the file carries its own font.
@@ -86,5 +91,11 @@ std::optional<FoundSauce> FindSauce(std::string_view file);
 
 // What of a record belongs to the art, for its next format.
 ArtCredits CreditsFromSauce(const FoundSauce& sauce);
+
+// The columns character art is read at: `width` when given, else the
+// record's TInfo1 when it is character data and says one, else 80. Throws
+// FormatError for 0.
+std::size_t CharacterColumns(const std::optional<FoundSauce>& sauce,
+                             std::optional<std::size_t> width);
 
 }  // namespace glyphsmith::art

@@ -71,10 +71,7 @@ WrittenArt WriteTundra(const Art& art) {
     }
   }
   blanked.Warn(file.warnings, "the glyphs 1, 2, 4 and 6 are TundraDraw's commands; blanks stand");
-  SauceRecord sauce = CreditedSauce(art.credits, kSauceVgaFont);
-  sauce.fileType = kSauceTundraFile;
-  sauce.tInfo1 = static_cast<std::uint16_t>(kTundraWidth);
-  sauce.tInfo2 = art.height > UINT16_MAX ? 0 : static_cast<std::uint16_t>(art.height);
+  SauceRecord sauce = CharacterSauce(art.credits, kSauceTundraFile, kTundraWidth, art.height);
   sauce.flags = 0;
   AppendSauce(out, sauce, art.credits.comments);
   return file;

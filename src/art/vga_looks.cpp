@@ -38,4 +38,12 @@ void WarnBlinkShownBright(const Art& art, std::string_view format,
                      " on a bright background");
 }
 
+void WarnBrightShownDark(std::size_t cells, std::string_view format,
+                         std::vector<std::string>& warnings) {
+  if (cells == 0) return;
+  warnings.push_back(std::string(format) + " has no bright backgrounds: " +
+                     Counted(cells, "cell of one blinks", "cells of one blink") +
+                     " on its dark form");
+}
+
 }  // namespace glyphsmith::art

@@ -53,4 +53,9 @@ std::optional<std::array<std::uint32_t, 16>> OwnPalette(const std::array<std::ui
 void WarnBlinkShownBright(const Art& art, std::string_view format,
                           std::vector<std::string>& warnings);
 
+// Formats in which attribute bit 7 is always blink show the bright
+// backgrounds of iCE art on their dark form: a warning counts the cells.
+void WarnBrightShownDark(std::size_t cells, std::string_view format,
+                         std::vector<std::string>& warnings);
+
 }  // namespace glyphsmith::art
